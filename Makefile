@@ -1,0 +1,41 @@
+# Kestor — top-level commands. Every target that needs the Debian packages
+# installs them first (scripts/install-deps.sh returns at once when all are there).
+
+BUILD_DIR  ?= build
+ASAN_DIR   ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+.PHONY: all deps build test check check-asan run demo clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The same tests built with AddressSanitizer + UndefinedBehaviorSanitizer.
+# The desktop program has no tests of its own, so it is left out here.
+check-asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTOR_SANITIZE=ON -DKESTOR_BUILD_GUI=OFF $(CMAKE_ARGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+check: test check-asan
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/Kestor ]; then $(BUILD_DIR)/bin/Kestor; \
+	 else echo "Kestor: the desktop program is not built yet."; fi
+
+demo: build
+	@if [ -x scripts/demo.sh ]; then scripts/demo.sh $(BUILD_DIR); \
+	 else echo "Kestor: the album generator (kestor-cli generate) is not built yet."; fi
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

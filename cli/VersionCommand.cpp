@@ -1,0 +1,20 @@
+// `kestor-cli version`: the program's version, for scripts and bug reports.
+
+#include "CommandRegistry.h"
+
+#include <iostream>
+
+namespace {
+
+CommandRegistration registration{{
+    "version",
+    "Print the version of kestor-cli",
+    [](CLI::App&) {
+        return [] {
+            std::cout << "kestor-cli 0.1.0\n";
+            return kExitOk;
+        };
+    },
+}};
+
+}  // namespace

@@ -1,0 +1,23 @@
+# Warnings are errors in our own code; third-party headers come in as -isystem.
+function(kestor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+                                           -Wno-unused-parameter -Werror)
+endfunction()
+
+# kestor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable per unit; each TEST becomes its own ctest entry.
+function(kestor_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  kestor_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "KESTOR_HOME=${KESTOR_SHARE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building and testing Kestor needs.
+# Idempotent: when everything is present it returns at once without touching apt.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  # libraries
+  libgtest-dev libgmock-dev
+  libmozjs-102-dev
+  libvips-dev libvips-tools
+  qt6-base-dev
+  libcurl4-openssl-dev zlib1g-dev libpugixml-dev
+  libcli11-dev nlohmann-json3-dev libinih-dev
+  # run-time data
+  fonts-liberation
+  # peers the tests compare against
+  libimage-exiftool-perl unzip python3 python3-pyftpdlib python3-html5lib
+  xdg-utils imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
