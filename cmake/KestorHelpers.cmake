@@ -21,3 +21,32 @@ function(kestor_add_test)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "KESTOR_HOME=${KESTOR_SHARE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# kestor_core_library(name LIBS ...): a static library of every .cpp in the
+# current folder (one class or cohesive unit per file), warnings as errors.
+function(kestor_core_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  kestor_warnings(${name})
+endfunction()
+
+# kestor_test_folder(LIBS ...): one test executable per *Test.cpp in the folder.
+function(kestor_test_folder prefix)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    set(libs)
+    foreach(lib ${T_LIBS})
+      if(TARGET ${lib})
+        list(APPEND libs ${lib})
+      endif()
+    endforeach()
+    kestor_add_test(NAME ${prefix}_${stem} SOURCES ${test} LIBS ${libs})
+  endforeach()
+endfunction()
