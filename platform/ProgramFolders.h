@@ -1,0 +1,18 @@
+#pragma once
+// Where Kestor finds its shipped resources and keeps the files it writes.
+
+#include <string>
+
+// The read-only program folder ("kescfg.dat", "template", "res", "help",
+// "project"): $KESTOR_HOME when set, else <executable dir>/../share/kestor/.
+// Always ends with "/".
+std::string ProgramFolder();
+
+// The folder for the files Kestor writes ("wstate.dat", "whistory.dat",
+// "sites.dat", "Kestor.ini"): $KESTOR_CONFIG_DIR when set, else
+// $XDG_CONFIG_HOME/kestor/, else ~/.config/kestor/. Always ends with "/".
+// Not created here: writers create it on first write.
+std::string ConfigFolder();
+
+// The directory of the running executable, ending with "/".
+std::string ExecutableFolder();
