@@ -1,0 +1,166 @@
+// `kestor-cli info [--json] FILE...`: each picture's ImageInfo record, as the album
+// pages would see it. With --json one object per line, for scripts and tests.
+
+#include "CommandRegistry.h"
+
+#include "imaging/ExifReader.h"
+#include "imaging/Picture.h"
+
+#include <nlohmann/json.hpp>
+#include <vips/vips8>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The float's shortest decimal form, so 1/160 s prints as 0.00625 and not as the
+// double nearest to the float.
+double ShortestDouble(float value) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    *result.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+std::string Text(const char* field, size_t size) {
+    return std::string(field, std::find(field, field + size, '\0'));
+}
+
+#define KESTOR_TEXT(name) record[#name] = Text(info.name, sizeof info.name)
+#define KESTOR_INT(name) record[#name] = info.name
+#define KESTOR_FLOAT(name) record[#name] = ShortestDouble(info.name)
+
+// The record's fields in their declared order, under their own names.
+Json RecordJson(const std::string& path, const ImageInfo& info) {
+    Json record;
+    record["path"] = path;
+    KESTOR_TEXT(ExifVersion);
+    KESTOR_TEXT(CameraMake);
+    KESTOR_TEXT(CameraModel);
+    KESTOR_TEXT(DateTime);
+    KESTOR_INT(Height);
+    KESTOR_INT(Width);
+    KESTOR_INT(Orientation);
+    KESTOR_INT(IsColor);
+    KESTOR_INT(Process);
+    KESTOR_INT(FlashUsed);
+    KESTOR_FLOAT(FocalLength);
+    KESTOR_FLOAT(ExposureTime);
+    KESTOR_FLOAT(ApertureFNumber);
+    KESTOR_FLOAT(Distance);
+    KESTOR_FLOAT(CCDWidth);
+    KESTOR_FLOAT(ExposureBias);
+    KESTOR_INT(LightSource);
+    KESTOR_INT(MeteringMode);
+    KESTOR_INT(ExposureProgram);
+    KESTOR_INT(ISOEquivalent);
+    KESTOR_INT(CompressionLevel);
+    KESTOR_FLOAT(FocalPlaneXRes);
+    KESTOR_FLOAT(FocalPlaneYRes);
+    KESTOR_FLOAT(FocalPlaneUnit);
+    KESTOR_FLOAT(XResolution);
+    KESTOR_FLOAT(YResolution);
+    KESTOR_FLOAT(ResolutionUnit);
+    KESTOR_FLOAT(Brightness);
+    KESTOR_TEXT(Comments);
+    record["IsExif"] = info.IsExif ? 1 : 0;
+    KESTOR_FLOAT(FileSize);
+    KESTOR_TEXT(FileName);
+    KESTOR_TEXT(FileDate);
+    return record;
+}
+
+#undef KESTOR_TEXT
+#undef KESTOR_INT
+#undef KESTOR_FLOAT
+
+// Comments and names may hold bytes that are not UTF-8 (Latin-1 cameras, old
+// editors); they print as U+FFFD rather than failing the whole line.
+std::string Dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void PrintTable(const Json& record) {
+    std::cout << record["path"].get<std::string>() << "\n";
+    for (const auto& [key, value] : record.items()) {
+        if (key == "path") continue;
+        std::string shown = value.is_string() ? value.get<std::string>() : Dump(value);
+        std::cout << "  " << key << std::string(18 - std::min<size_t>(key.size(), 17), ' ')
+                  << shown << "\n";
+    }
+}
+
+// Only files without an EXIF block need the decoder, for their pixel size; libvips
+// reads just the header here.
+bool LoadPicture(const std::string& path, Picture& picture) {
+    try {
+        picture.Image = vips::VImage::new_from_file(
+            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        return true;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return false;
+    }
+}
+
+int ReadInfo(const std::string& path, ImageInfo& info) {
+    ExifReader reader;
+    if (reader.ReadImageInfo(path, nullptr, info) != 0) return -1;
+    if (info.IsExif) return 0;
+    Picture picture;
+    if (!LoadPicture(path, picture)) return 0;
+    return reader.ReadImageInfo(path, &picture, info);
+}
+
+int RunInfo(const std::vector<std::string>& files, bool json) {
+    if (VIPS_INIT("kestor-cli") != 0) {
+        std::cerr << "kestor-cli info: cannot start the imaging library\n";
+        return kExitFailed;
+    }
+    int exitCode = kExitOk;
+    bool first = true;
+    for (const std::string& path : files) {
+        ImageInfo info{};
+        if (ReadInfo(path, info) != 0) {
+            std::cerr << "kestor-cli info: cannot open " << path << "\n";
+            exitCode = kExitFailed;
+            continue;
+        }
+        Json record = RecordJson(path, info);
+        if (json) {
+            std::cout << Dump(record) << "\n";
+        } else {
+            if (!first) std::cout << "\n";
+            PrintTable(record);
+        }
+        first = false;
+    }
+    std::cout.flush();
+    vips_shutdown();
+    return exitCode;
+}
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
+
+CommandRegistration registration{{
+    "info",
+    "Print the picture information (frame, EXIF and file facts) of image files",
+    [](CLI::App& sub) {
+        auto options = std::make_shared<InfoOptions>();
+        sub.add_flag("--json", options->json, "One JSON object per line");
+        sub.add_option("FILE", options->files, "Picture files")->required();
+        return [options] { return RunInfo(options->files, options->json); };
+    },
+}};
+
+}  // namespace
