@@ -1,0 +1,39 @@
+#include "settings/SettingsProfile.h"
+
+#include "platform/ProgramFolders.h"
+
+#include <utility>
+
+namespace {
+
+const char kSection[] = "Settings";
+
+}  // namespace
+
+SettingsProfile::SettingsProfile() : SettingsProfile(DefaultPath()) {}
+
+SettingsProfile::SettingsProfile(std::string profilePath) : file_(std::move(profilePath)) {}
+
+std::string SettingsProfile::DefaultPath() { return ConfigFolder() + "Kestor.ini"; }
+
+int SettingsProfile::LastSelectedSite() const { return file_.GetInt(kSection, "LastSelectedSite", 0); }
+
+int SettingsProfile::DefaultUsePASVMode() const {
+    return file_.GetInt(kSection, "DefaultUsePASVMode", 0);
+}
+
+int SettingsProfile::DefaultRetries() const { return file_.GetInt(kSection, "DefaultRetries", 3); }
+
+int SettingsProfile::DefaultRetryDelay() const {
+    return file_.GetInt(kSection, "DefaultRetryDelay", 10);
+}
+
+std::string SettingsProfile::EmailAddress() const { return file_.GetString(kSection, "EmailAddress"); }
+
+std::string SettingsProfile::DefaultLocalPath() const {
+    return file_.GetString(kSection, "DefaultLocalPath");
+}
+
+bool SettingsProfile::SetLastSelectedSite(int row) {
+    return file_.SetInt(kSection, "LastSelectedSite", row) && file_.Save();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The per-user values kept in section "Settings" of the application's profile
+// file "Kestor.ini" in the config folder. Only "LastSelectedSite" is ever
+// written by the program; the others take effect when set from outside.
+
+#include "settings/ProfileFile.h"
+
+#include <string>
+
+class SettingsProfile {
+public:
+    // The profile file in ConfigFolder().
+    SettingsProfile();
+    explicit SettingsProfile(std::string profilePath);
+
+    static std::string DefaultPath();
+
+    int LastSelectedSite() const;      // default 0
+    int DefaultUsePASVMode() const;    // default 0
+    int DefaultRetries() const;        // default 3
+    int DefaultRetryDelay() const;     // default 10
+    std::string EmailAddress() const;  // default empty
+    std::string DefaultLocalPath() const;  // default empty
+
+    // Stores the row and writes the profile file at once.
+    bool SetLastSelectedSite(int row);
+
+private:
+    ProfileFile file_;
+};
