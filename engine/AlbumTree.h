@@ -10,6 +10,7 @@ using AlbumTreeItem = const void*;  // opaque; nullptr means "no item"
 
 class IAlbumTree {
 public:
+    virtual ~IAlbumTree() = default;
     virtual AlbumTreeItem Root() const = 0;
     virtual AlbumTreeItem FirstChild(AlbumTreeItem item) const = 0;
     virtual AlbumTreeItem NextSibling(AlbumTreeItem item) const = 0;
@@ -17,7 +18,4 @@ public:
     virtual std::string Text(AlbumTreeItem item) const = 0;
     // The item's folder record; an item without one is skipped with its subtree.
     virtual const AlbumFolder* Data(AlbumTreeItem item) const = 0;
-
-protected:
-    ~IAlbumTree() = default;
 };
