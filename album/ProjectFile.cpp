@@ -1,0 +1,220 @@
+#include "album/ProjectFile.h"
+
+#include "album/AlbumProject.h"
+#include "datacask/DataManager.h"
+#include "platform/PathText.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kRootElement = "kestor";
+const char* const kHolderElement = "kestorroot";
+const char* const kFolderElement = "folder";
+const char* const kFileElement = "file";
+const char* const kFolderPathInFile = "kestor/kestorroot/folder";
+const char* const kNameAttribute = "name";
+const char* const kLabelAttribute = "label";
+const char* const kCommentAttribute = "comment";
+
+// Deeper than any folder tree a path can hold; a file nesting further is not a
+// project of ours and must not exhaust the stack.
+const int kMaxFolderDepth = 256;
+
+struct ManagerDeleter {
+    void operator()(IDataManager* manager) const { DeleteDataManager(manager); }
+};
+using ManagerPtr = std::unique_ptr<IDataManager, ManagerDeleter>;
+
+ManagerPtr MakeManager() {
+    uint32_t code = 0;
+    return ManagerPtr(CreateDataManager(&code));
+}
+
+// Gives a node handle back when the step that used it is done.
+class NodeHandle {
+public:
+    NodeHandle(IDataManager& manager, DataNode node) : manager_(manager), node_(node) {}
+    ~NodeHandle() {
+        if (node_) manager_.ReleaseNode(node_);
+    }
+    NodeHandle(const NodeHandle&) = delete;
+    NodeHandle& operator=(const NodeHandle&) = delete;
+    DataNode get() const { return node_; }
+    explicit operator bool() const { return node_ != 0; }
+
+private:
+    IDataManager& manager_;
+    DataNode node_;
+};
+
+// ---- saving -------------------------------------------------------------------
+
+int SetText(IDataManager& manager, DataNode node, const char* name, const std::string& value) {
+    return manager.SetAttribute(node, 0, name, kDataText, static_cast<uint32_t>(value.size()),
+                                value.c_str());
+}
+
+// The root is saved under its FolderPath without the trailing "/".
+std::string RootNameOf(const AlbumFolder& folder) {
+    const std::string& path = folder.FolderPath;
+    return path.empty() ? std::string() : path.substr(0, path.size() - 1);
+}
+
+// A subfolder is saved under its own name: the last component of its FolderPath.
+std::string SubfolderNameOf(const AlbumFolder& folder) {
+    return FileNameOf(RootNameOf(folder));
+}
+
+int WriteFiles(IDataManager& manager, DataNode folderNode, const AlbumFolder& folder) {
+    for (size_t i = 0; i < folder.Images.size() && i < folder.ImagePaths.size(); ++i) {
+        DataNode added = 0;
+        if (manager.AddChild(folderNode, kFileElement, &added) != 0) return -1;
+        NodeHandle file(manager, added);
+        const AlbumImage& image = folder.Images[i];
+        if (SetText(manager, file.get(), kNameAttribute, folder.ImagePaths[i]) != 0) return -1;
+        if (SetText(manager, file.get(), kLabelAttribute, image.ImgLabel) != 0) return -1;
+        if (!image.Comment.empty() &&
+            SetText(manager, file.get(), kCommentAttribute, image.Comment) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int WriteFolder(IDataManager& manager, DataNode folderNode, const AlbumProject::Node& node) {
+    if (WriteFiles(manager, folderNode, node.Folder()) != 0) return -1;
+    for (size_t i = 0; i < node.ChildCount(); ++i) {
+        const AlbumProject::Node& child = *node.Child(i);
+        DataNode added = 0;
+        if (manager.AddChild(folderNode, kFolderElement, &added) != 0) return -1;
+        NodeHandle sub(manager, added);
+        if (SetText(manager, sub.get(), kNameAttribute, SubfolderNameOf(child.Folder())) != 0)
+            return -1;
+        if (WriteFolder(manager, sub.get(), child) != 0) return -1;
+    }
+    return 0;
+}
+
+// ---- loading ------------------------------------------------------------------
+
+// A folder name becomes a folder of the generated album; one that is empty
+// (below the root), "." or "..", or holds a separator would place pages
+// outside the output folder.
+bool IsSafeFolderName(const std::string& name, bool isRoot) {
+    if (name.empty()) return isRoot;
+    if (name == "." || name == "..") return false;
+    return name.find_first_of("/\\") == std::string::npos;
+}
+
+bool ReadAttribute(IDataManager& manager, DataNode node, const char* name, std::string& value) {
+    TextBuffer text;
+    if (manager.GetAttributeText(node, 0, name, &text) != 0) return false;
+    value = text.str();
+    return true;
+}
+
+std::string OptionalAttribute(IDataManager& manager, DataNode node, const char* name) {
+    std::string value;
+    ReadAttribute(manager, node, name, value);
+    return value;
+}
+
+bool ReadElementName(IDataManager& manager, DataNode node, std::string& name) {
+    char buffer[64] = {};
+    uint32_t size = sizeof buffer;
+    if (manager.GetName(node, buffer, &size) != 0) return false;
+    name = buffer;
+    return true;
+}
+
+class ProjectReader {
+public:
+    ProjectReader(IDataManager& manager, AlbumProject& project)
+        : manager_(manager), project_(project) {}
+
+    int ReadFolder(DataNode node, AlbumProject::Node* parent, int depth) {
+        if (depth > kMaxFolderDepth) return -1;
+        std::string name;
+        if (!ReadAttribute(manager_, node, kNameAttribute, name)) return -1;
+        if (!IsSafeFolderName(name, parent == nullptr)) return -1;
+
+        AlbumFolder folder;
+        folder.FolderPath = (parent ? parent->Folder().FolderPath : std::string()) + name + "/";
+        AlbumProject::Node* item = project_.AddFolder(parent, name, std::move(folder));
+        if (!item) return -1;
+        return ReadChildren(node, item, depth);
+    }
+
+private:
+    int ReadChildren(DataNode node, AlbumProject::Node* item, int depth) {
+        uint32_t count = 0;
+        if (manager_.GetChildCount(node, 0, &count, 0) != 0) return -1;
+        for (uint32_t i = 0; i < count; ++i) {
+            NodeHandle child(manager_, manager_.GetChild(node, static_cast<int>(i)));
+            if (!child) return -1;
+            int result = ReadChild(child.get(), item, depth);
+            if (result != 0) return result;
+        }
+        return 0;
+    }
+
+    int ReadChild(DataNode child, AlbumProject::Node* item, int depth) {
+        std::string element;
+        if (!ReadElementName(manager_, child, element)) return -1;
+        if (element == kFileElement) return ReadFile(child, item->Folder());
+        if (element == kFolderElement) return ReadFolder(child, item, depth + 1);
+        return -1;
+    }
+
+    int ReadFile(DataNode node, AlbumFolder& folder) {
+        std::string path;
+        if (!ReadAttribute(manager_, node, kNameAttribute, path)) return -1;
+        AlbumImage image;
+        image.ImgLabel = OptionalAttribute(manager_, node, kLabelAttribute);
+        image.Comment = OptionalAttribute(manager_, node, kCommentAttribute);
+        project_.AppendImage(folder, path, std::move(image));
+        return 0;
+    }
+
+    IDataManager& manager_;
+    AlbumProject& project_;
+};
+
+int ReadProject(IDataManager& manager, AlbumProject& project, const std::string& path) {
+    int loaded = manager.LoadFile(path.c_str());
+    if (loaded != 0) return loaded;
+    NodeHandle root(manager, manager.SelectNode(kFolderPathInFile));
+    if (!root) return -1;
+    return ProjectReader(manager, project).ReadFolder(root.get(), nullptr, 0);
+}
+
+}  // namespace
+
+int SaveProject(const AlbumProject& project, const std::string& path) {
+    const AlbumProject::Node* root = project.RootNode();
+    if (!root) return -1;
+    ManagerPtr manager = MakeManager();
+    if (!manager) return -1;
+
+    if (manager->CreateDocument(kRootElement) != 0) return -1;
+    NodeHandle document(*manager, manager->SelectNode(nullptr));
+    DataNode added = 0;
+    if (!document || manager->AddChild(document.get(), kHolderElement, &added) != 0) return -1;
+    NodeHandle holder(*manager, added);
+    if (manager->AddChild(holder.get(), kFolderElement, &added) != 0) return -1;
+    NodeHandle rootFolder(*manager, added);
+    if (SetText(*manager, rootFolder.get(), kNameAttribute, RootNameOf(root->Folder())) != 0)
+        return -1;
+    if (WriteFolder(*manager, rootFolder.get(), *root) != 0) return -1;
+    return manager->SaveFile(path.c_str()) == 0 ? 0 : -1;
+}
+
+int LoadProject(AlbumProject& project, const std::string& path) {
+    project.ClearTree();
+    ManagerPtr manager = MakeManager();
+    int result = manager ? ReadProject(*manager, project, path) : -1;
+    // A half-read tree is never left behind: the user gets a new, empty album.
+    if (result != 0) project.BuildEmptyAlbum();
+    return result;
+}

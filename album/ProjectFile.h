@@ -1,0 +1,24 @@
+#pragma once
+// The album project file (".kpj"): the folder tree, every photo's source path,
+// label and comment, as XML:
+//
+//   <kestor><kestorroot><folder name="Trip">
+//     <file name="/home/ann/Trip/a.jpg" label="a" comment="..."/>
+//     <folder name="Day1">...</folder>
+//   </folder></kestorroot></kestor>
+//
+// Nothing that generation produces and no settings are stored.
+
+#include <string>
+
+class AlbumProject;
+
+// 0 when written; -1 when the album has no root, the XML library is unavailable
+// or the file could not be written.
+int SaveProject(const AlbumProject& project, const std::string& path);
+
+// Replaces the album by the file's. 0 on success; on any failure (unreadable or
+// malformed file, missing name, unknown element, a folder name that would lead
+// out of the album) the album is left empty, as a new one, and the result is
+// not 0.
+int LoadProject(AlbumProject& project, const std::string& path);
