@@ -65,7 +65,7 @@ public:
         root_.Folder = std::make_unique<AlbumFolder>();
         root_.Folder->FolderPath = rootName.empty() ? std::string() : rootName + "/";
     }
-    TestNode& Root() { return root_; }
+    TestNode& RootNode() { return root_; }
 
     AlbumTreeItem Root() const override { return &root_; }
     AlbumTreeItem FirstChild(AlbumTreeItem item) const override {
@@ -88,6 +88,8 @@ private:
     static const TestNode* Node(AlbumTreeItem item) { return static_cast<const TestNode*>(item); }
     TestNode root_;
 };
+
+inline AlbumTreeItem root(const IAlbumTree& tree) { return tree.Root(); }
 
 struct EngineDeleter {
     void operator()(IVellumix* engine) const { VX_DeleteVellumix(engine); }
@@ -163,8 +165,9 @@ protected:
             const std::string& path = folder->FolderPath;
             size_t slash = path.find('/');
             std::string relative = slash == std::string::npos ? "" : path.substr(slash + 1);
-            fs::create_directories(Output() + relative + "main");
-            fs::create_directories(Output() + relative + "thumb");
+            std::error_code ignored;  // a test may have put a file in the way
+            fs::create_directories(Output() + relative + "main", ignored);
+            fs::create_directories(Output() + relative + "thumb", ignored);
         }
         for (AlbumTreeItem child = tree.FirstChild(item); child; child = tree.NextSibling(child))
             PrepareOutputFolders(tree, child);

@@ -40,7 +40,7 @@ class BlockTest : public EngineTest, public ::testing::WithParamInterface<BlockC
 TEST_P(BlockTest, ExpandsTheIndexPage) {
     WriteTemplates(GetParam().templateText, "photo");
     TestAlbumTree tree("Root");
-    tree.Root().AddPhotos(1);
+    tree.RootNode().AddPhotos(1);
     ASSERT_EQ(Generate(tree), 0) << errorText_;
     EXPECT_EQ(Page("index.htm"), GetParam().expectedPage);
     EXPECT_EQ(Page("main/p0.htm"), "photo");
@@ -62,7 +62,7 @@ std::string FailingOnSecondPage(const std::string& failingStatement) {
 TEST_F(EngineTest, RuntimeErrorReportsPageAndTemplateLine) {
     WriteTemplates(FailingOnSecondPage("undefinedFunction();"), "photo");
     TestAlbumTree tree("Root");
-    tree.Root().AddPhotos(13);
+    tree.RootNode().AddPhotos(13);
     EXPECT_EQ(Generate(tree), -1);
     EXPECT_EQ(errorText_,
               "\n*** Error ***\nfilename : index1.htm\nline no: 12\nlinebuf : (null)\n"
@@ -75,7 +75,7 @@ TEST_F(EngineTest, RuntimeErrorReportsPageAndTemplateLine) {
 TEST_F(EngineTest, SyntaxErrorReportsTheSourceLineAndToken) {
     WriteTemplates(FailingOnSecondPage("var = 5;"), "photo");
     TestAlbumTree tree("Root");
-    tree.Root().AddPhotos(13);
+    tree.RootNode().AddPhotos(13);
     EXPECT_EQ(Generate(tree), -1);
     // A syntax error fails the block on the first page already.
     EXPECT_EQ(errorText_,
@@ -87,7 +87,7 @@ TEST_F(EngineTest, SyntaxErrorReportsTheSourceLineAndToken) {
 TEST_F(EngineTest, ThrownValueIsReported) {
     WriteTemplates("<KES_SCRIPT>throw new Error('broken template');</KES_SCRIPT>", "photo");
     TestAlbumTree tree("Root");
-    tree.Root().AddPhotos(1);
+    tree.RootNode().AddPhotos(1);
     EXPECT_EQ(Generate(tree), -1);
     EXPECT_NE(errorText_.find("filename : index.htm\nline no: 1\n"), std::string::npos)
         << errorText_;
@@ -97,7 +97,7 @@ TEST_F(EngineTest, ThrownValueIsReported) {
 TEST_F(EngineTest, MissingMainTemplateFailsWithoutText) {
     WriteFile(TemplateDir() + "index.htt", "index");
     TestAlbumTree tree("Root");
-    tree.Root().AddPhotos(2);
+    tree.RootNode().AddPhotos(2);
     EXPECT_EQ(Generate(tree), -1);
     EXPECT_EQ(errorText_, "");
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
