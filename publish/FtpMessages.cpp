@@ -1,0 +1,62 @@
+#include "publish/FtpMessages.h"
+
+#include <map>
+
+namespace {
+
+const std::map<int, std::string>& StringTable() {
+    static const std::map<int, std::string> table = {
+        {kIdsConnectedTo, "Connected to %1"},
+        {kIdsResolvingName, "Resolving name: %1"},
+        {kIdsResolvedName, "Resolved name to %1"},
+        {kIdsConnectingTo, "Connecting to %1"},
+        {kIdsRemoteOpenFailed,
+         "An error occurred while attempting to open the specified remote file, Error:%1"},
+        {kIdsSessionFailed, "An error occurred while attempting to transfer the file, Error:%1"},
+        {kIdsConnectFailed, "An error occurred connecting to the server, Error:%1"},
+        {kIdsLocalReadFailed, "An error occurred while downloading the file, Error:%1"},
+        {kIdsPercentCompleted, "%1% of %2 Completed"},
+        {kIdsWriteFailed, "An error occurred while uploading the file, Error:%1"},
+        {kIdsBytesPerSecond, "%1 Bytes/Sec"},
+        {kIdsKilobytesPerSecond, "%1 KB/Sec"},
+        {kIdsAbortingTransfer, "Aborting transfer"},
+        {kIdsLocalOpenFailed, "An error occured while opening the file to be uploaded, Error:%1"},
+        {kIdsConnectThreadFailed, "Failed to create the connection thread, Error:%1"},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::string FtpString(int id) {
+    const auto& table = StringTable();
+    auto it = table.find(id);
+    return it == table.end() ? std::string() : it->second;
+}
+
+std::string FormatMessageText(const std::string& pattern, const std::vector<std::string>& args) {
+    std::string text;
+    text.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        size_t index = static_cast<size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
+            text += args[index];
+            ++i;
+            continue;
+        }
+        text += pattern[i];
+    }
+    return text;
+}
+
+std::string ErrorCodeText(int code, const std::string& lastResponse) {
+    if (code == kFtpExtendedError) return "\n" + lastResponse;
+    if (code == kFtpIncorrectUserName || code == kFtpIncorrectPassword)
+        return "Invalide user name or password";
+    return std::to_string(code);
+}
+
+std::string FtpErrorMessage(int id, int code, const std::string& lastResponse) {
+    return FormatMessageText(FtpString(id), {ErrorCodeText(code, lastResponse)});
+}
