@@ -1,0 +1,208 @@
+#include "publish/FtpSiteList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) bytes += static_cast<char>(v);
+    return bytes;
+}
+
+std::string Int32(uint32_t v) {
+    return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
+}
+
+std::string Counted(const std::string& text) {
+    if (text.size() < 255) return Bytes({int(text.size())}) + text;
+    return Bytes({0xFF, int(text.size() & 0xFF), int(text.size() >> 8)}) + text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class FtpSiteListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("kestor-sites-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string Path() const { return (folder_ / "sites.dat").string(); }
+
+    fs::path folder_;
+};
+
+CFtpSite Site(const std::string& name, const std::string& host) {
+    CFtpSite site;
+    site.ProfileName = name;
+    site.Host = host;
+    return site;
+}
+
+}  // namespace
+
+TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
+    CFtpSite site;
+    site.Host = "ftp.example.com";
+    site.Retries = 3;
+    site.Description = std::string(300, 'd');
+    site.Login = "kes";
+    site.ProfileName = "Home";
+    site.Password = "pw";
+    site.Port = 2121;
+    site.RemotePath = "/myphoto";
+    site.RetryDelay = 10;
+    site.Reserved = 7;
+    site.UsePasv = 1;
+    FtpSiteList list;
+    list.Add(site);
+    list.Add(CFtpSite());
+    ASSERT_TRUE(list.Save(Path()));
+
+    std::string header = Bytes({0xA6, 0x28, 0x11, 0xC9, 0x07, 0x00, 0x1B, 0x41, 0x8E, 0x0D, 0xD8,
+                                0xA5, 0x78, 0x4B, 0xC5, 0x73, 0x00, 0x00, 0x10, 0x00}) +
+                         std::string(120, '\0');
+    // "pw" then zeros, word i stored as (w ^ 0x5D2E7A19) + i * 0x2C6B1F83.
+    std::string pwBlock = Bytes({0x69, 0x0D, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89, 0x1F, 0xB9, 0x04,
+                                 0xB6});
+    std::string emptyBlock = Bytes({0x19, 0x7A, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89});
+    std::string bytes = ReadFile(Path());
+    ASSERT_EQ(bytes.size(), 140u + (16 + 4 + 303 + 1 + 4 + 5 + 64 + 4 + 9 + 12) +
+                                (1 + 4 + 1 + 1 + 1 + 1 + 64 + 4 + 1 + 12));
+    EXPECT_EQ(bytes.substr(0, 140), header);
+    std::string first = Counted("ftp.example.com") + Int32(3) + Counted(std::string(300, 'd')) +
+                        Counted("") + Counted("kes") + Counted("Home");
+    EXPECT_EQ(bytes.substr(140, first.size()), first);
+    size_t block = 140 + first.size();
+    EXPECT_EQ(bytes.substr(block, pwBlock.size()), pwBlock);
+    std::string rest = Int32(2121) + Counted("/myphoto") + Int32(10) + Int32(7) + Int32(1);
+    EXPECT_EQ(bytes.substr(block + 64, rest.size()), rest);
+    std::string second = Counted("") + Int32(1) + Counted("") + Counted("") + Counted("") +
+                         Counted("");
+    size_t secondStart = block + 64 + rest.size();
+    EXPECT_EQ(bytes.substr(secondStart, second.size()), second);
+    EXPECT_EQ(bytes.substr(secondStart + second.size(), emptyBlock.size()), emptyBlock);
+    EXPECT_EQ(bytes.substr(bytes.size() - 17),
+              Int32(21) + Counted("") + Int32(15) + Int32(0) + Int32(0));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    FtpSiteList loaded;
+    ASSERT_TRUE(loaded.Load(Path()));
+    ASSERT_EQ(loaded.Sites().size(), 2u);
+    const CFtpSite& back = loaded.Sites()[0];
+    EXPECT_EQ(back.Host, site.Host);
+    EXPECT_EQ(back.Description, site.Description);
+    EXPECT_EQ(back.Password, "pw");
+    EXPECT_EQ(back.Port, 2121);
+    EXPECT_EQ(back.Reserved, 7);
+    EXPECT_EQ(back.UsePasv, 1);
+    ASSERT_TRUE(loaded.Save(Path()));
+    EXPECT_EQ(ReadFile(Path()), bytes);
+}
+
+TEST_F(FtpSiteListTest, PasswordsSurviveUpTo63BytesAndLongerOnesAreCut) {
+    struct Case {
+        std::string password;
+        std::string expected;
+    } cases[] = {
+        {"", ""},
+        {std::string(63, 'x'), std::string(63, 'x')},
+        {std::string(64, 'y'), std::string(63, 'y')},
+        {std::string(90, 'z'), std::string(63, 'z')},
+        // A two-byte character across the limit is dropped whole.
+        {std::string(62, 'a') + "\xC3\xA9", std::string(62, 'a')},
+    };
+    for (const Case& c : cases) {
+        std::string block = CFtpSite::ScramblePassword(c.password);
+        ASSERT_EQ(block.size(), 64u);
+        EXPECT_EQ(CFtpSite::UnscramblePassword(block), c.expected) << c.password.size();
+
+        FtpSiteList list;
+        CFtpSite site = Site("p", "h");
+        site.Password = c.password;
+        list.Add(site);
+        ASSERT_TRUE(list.Save(Path()));
+        FtpSiteList loaded;
+        loaded.Load(Path());
+        ASSERT_EQ(loaded.Sites().size(), 1u);
+        EXPECT_EQ(loaded.Sites()[0].Password, c.expected);
+        EXPECT_EQ(loaded.Sites()[0].Port, 21);
+    }
+}
+
+TEST_F(FtpSiteListTest, UnreadableForeignOrDamagedFilesKeepWhatIsSound) {
+    FtpSiteList list;
+    list.Add(Site("one", "h1"));
+    EXPECT_FALSE(list.Load(Path()));  // no file
+    EXPECT_TRUE(list.Sites().empty());
+
+    list.Add(Site("one", "h1"));
+    list.Add(Site("two", "h2"));
+    ASSERT_TRUE(list.Save(Path()));
+    std::string good = ReadFile(Path());
+
+    std::string foreign = good;
+    foreign[139] = 1;  // the header's zero bytes count too
+    WriteFile(Path(), foreign);
+    EXPECT_FALSE(list.Load(Path()));
+    EXPECT_TRUE(list.Sites().empty());
+
+    WriteFile(Path(), good.substr(0, good.size() - 3));  // second record cut short
+    EXPECT_TRUE(list.Load(Path()));
+    ASSERT_EQ(list.Sites().size(), 1u);
+    EXPECT_EQ(list.Sites()[0].Host, "h1");
+
+    WriteFile(Path(), good.substr(0, 140));  // header only: no profiles
+    EXPECT_TRUE(list.Load(Path()));
+    EXPECT_TRUE(list.Sites().empty());
+}
+
+TEST_F(FtpSiteListTest, RowsAreSortedByNameAndFollowRemovals) {
+    FtpSiteList list;
+    list.Add(Site("b", "host-b"));
+    list.Add(Site("a", "host-a"));
+    list.Add(Site("c", "host-c"));
+    auto rowText = [&list] {
+        std::string text;
+        for (const FtpSiteRow& row : list.SortedRows())
+            text += row.Name + std::to_string(row.Index) + "=" + list.Sites()[row.Index].Host + " ";
+        return text;
+    };
+    EXPECT_EQ(rowText(), "a1=host-a b0=host-b c2=host-c ");
+    EXPECT_TRUE(list.ContainsName("A"));
+    EXPECT_FALSE(list.ContainsName("d"));
+
+    ASSERT_TRUE(list.Remove(*list.FindByName("a")));
+    ASSERT_TRUE(list.Save(Path()));
+    FtpSiteList loaded;
+    loaded.Load(Path());
+    list = loaded;
+    EXPECT_EQ(rowText(), "b0=host-b c1=host-c ");
+
+    EXPECT_TRUE(list.Overwrite(1, Site("Apple", "host-apple")));
+    EXPECT_EQ(rowText(), "Apple1=host-apple b0=host-b ");
+    EXPECT_FALSE(list.Overwrite(2, Site("x", "y")));
+    EXPECT_FALSE(list.Remove(2));
+}
