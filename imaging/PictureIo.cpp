@@ -1,0 +1,81 @@
+#include "imaging/PictureIo.h"
+
+#include "imaging/FileReplacement.h"
+#include "imaging/ImagingRuntime.h"
+#include "imaging/Resampling.h"
+#include "platform/PathText.h"
+
+using vips::VImage;
+
+namespace {
+
+// Decoding happens into memory; a header claiming more than this (a quarter
+// of a gigapixel, three quarters of a gigabyte of RGB) is not a photo we can
+// hold, and trusting it would let one broken file exhaust the machine.
+constexpr double kMaxLoadedPixels = 250e6;
+
+bool Fits(const VImage& image) {
+    return static_cast<double>(image.width()) * image.height() <= kMaxLoadedPixels;
+}
+
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+VImage OpenImageFile(const std::string& path, vips::VOption* options) {
+    try {
+        // The normal loaders first; ImageMagick covers what they refuse (WMF).
+        return VImage::new_from_file(path.c_str(), options);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return VImage::magickload(path.c_str());
+    }
+}
+
+int LoadPicture(const std::string& path, Picture& picture) {
+    if (!StartImaging()) return -1;
+    try {
+        const VImage file = OpenImageFile(path);
+        if (!Fits(file)) return -1;
+        Picture loaded;
+        loaded.XResolution = HorizontalDpi(file);
+        loaded.YResolution = VerticalDpi(file);
+        loaded.Image = AsOpaqueRgb(file).copy_memory();
+        picture = std::move(loaded);
+        return 0;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return -1;
+    }
+}
+
+int SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
+                std::optional<unsigned> quality) {
+    if (!picture.IsValid() || !StartImaging()) return -1;
+    try {
+        const VImage rgb = WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution,
+                                          picture.YResolution);
+        return ReplaceFileContents(path, EncodeImage(rgb, encoder, quality)) ? 0 : -1;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return -1;
+    }
+}
+
+std::string MimeTypeForOwnName(const std::string& path) {
+    const std::string extension = AsciiLower(ExtensionOf(path));
+    if (extension == "bmp") return "image/bmp";
+    if (extension == "jpg") return "image/jpeg";
+    if (extension == "gif") return "image/gif";
+    return "image/emf";
+}
+
+int SavePictureUnderOwnName(const Picture& picture, const std::string& path) {
+    ImageEncoder encoder;
+    if (FindEncoder(MimeTypeForOwnName(path), &encoder) < 0) return -1;
+    return SavePicture(picture, path, encoder);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Reading picture files into a `Picture` and writing a `Picture` back.
+
+#include "imaging/ImageEncoders.h"
+#include "imaging/Picture.h"
+
+#include <optional>
+#include <string>
+
+// Decodes the file at `path` (JPEG, PNG, BMP, GIF, TIFF, WMF, ...) into memory
+// as opaque 8-bit RGB with its resolution (96 dpi where the file states none).
+// The picture no longer depends on the file, so it may be saved over it.
+// Returns 0, or -1 when the file cannot be decoded (`picture` is then untouched).
+int LoadPicture(const std::string& path, Picture& picture);
+
+// The file at `path` opened lazily with whatever loader can read it; pixels are
+// decoded only as they are pulled. `options` go to the loader (and are taken
+// over). Throws vips::VError when no loader can read it.
+vips::VImage OpenImageFile(const std::string& path, vips::VOption* options = nullptr);
+
+// Encodes `picture` with `encoder` into `path`, replacing the file only once the
+// new one is complete. `quality` applies to JPEG (absent: the encoder's
+// default). Returns 0, or -1 with `path` left as it was.
+int SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
+                std::optional<unsigned> quality = std::nullopt);
+
+// The encoder MIME type for saving a picture under its own name, from the
+// file's extension, lower-cased: "bmp", "jpg", "gif"; anything else asks for
+// "image/emf", which no installed encoder writes.
+std::string MimeTypeForOwnName(const std::string& path);
+
+// Saves `picture` over the file it was named after, with the encoder the
+// extension asks for and no quality parameter. Returns 0; -1 when there is no
+// such encoder or the write fails, and then the file is left as it was.
+int SavePictureUnderOwnName(const Picture& picture, const std::string& path);

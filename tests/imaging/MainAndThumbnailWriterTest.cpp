@@ -1,0 +1,155 @@
+#include "ImagingTestSupport.h"
+
+#include "imaging/ImageOps.h"
+
+using namespace imaging_test;
+
+class MainAndThumbnail : public ::testing::Test {
+protected:
+    void SetUp() override { StartLibrary(); }
+
+    // The same outputs the slow way: the whole picture decoded, then each
+    // output scaled from it.
+    void WriteReference(const std::string& source, const MainImageRequest& main,
+                        const ThumbnailRequest& thumb, WrittenSizes& sizes) {
+        Picture picture;
+        ASSERT_EQ(LoadPicture(source, picture), 0);
+        ASSERT_EQ(SaveScaledImage(picture, main.BoxWidth, main.BoxHeight, sizes.MainWidth,
+                                  sizes.MainHeight, main.OutputPath, main.Watermark, main.Crop,
+                                  main.Quality),
+                  0);
+        ASSERT_EQ(SaveScaledImage(picture, thumb.BoxWidth, thumb.BoxHeight, sizes.ThumbnailWidth,
+                                  sizes.ThumbnailHeight, thumb.OutputPath, "", thumb.Crop,
+                                  thumb.Quality),
+                  0);
+    }
+
+    TempFolder folder;
+};
+
+struct PipelineCase {
+    const char* name;
+    int width, height;
+    const char* format;  // the source file's extension
+    int mainBox;
+    bool mainCrop;
+    int thumbBox;
+    bool thumbCrop;
+    int mainWidth, mainHeight, thumbWidth, thumbHeight;
+};
+
+TEST_F(MainAndThumbnail, MatchesTheFullDecodeInSizeAndClosely) {
+    const PipelineCase cases[] = {
+        // 1/2 decode for the main image, thumbnail from the main image
+        {"landscape", 2400, 1600, "jpg", 600, false, 160, false, 600, 400, 160, 106},
+        {"portrait", 1600, 2400, "jpg", 600, false, 160, true, 400, 600, 160, 160},
+        // no shrink-on-load outside JPEG
+        {"png", 1200, 900, "png", 500, false, 100, false, 500, 375, 100, 75},
+        // the thumbnail is larger than the main image: it needs its own decode
+        {"big thumb", 1200, 900, "jpg", 100, false, 400, false, 100, 75, 400, 300},
+        // the main image crops, the thumbnail shows the whole picture
+        {"crop main", 1200, 900, "jpg", 300, true, 200, false, 300, 300, 200, 150},
+        // smaller than the box: enlarged, not shrunk
+        {"small", 300, 200, "jpg", 600, false, 160, false, 600, 400, 160, 106},
+    };
+    for (const PipelineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder.File(std::string("source.") + c.format);
+        PhotoLike(c.width, c.height).write_to_file(source.c_str());
+
+        MainImageRequest main;
+        main.BoxWidth = main.BoxHeight = c.mainBox;
+        main.Crop = c.mainCrop;
+        main.Watermark = "Kestor";
+        main.Quality = 85u;
+        ThumbnailRequest thumb;
+        thumb.BoxWidth = thumb.BoxHeight = c.thumbBox;
+        thumb.Crop = c.thumbCrop;
+
+        main.OutputPath = folder.File("fast-main.jpg");
+        thumb.OutputPath = folder.File("fast-thumb.jpg");
+        WrittenSizes fast;
+        ASSERT_EQ(WriteMainAndThumbnail(source, main, thumb, fast), 0);
+        const VImage fastMain = ReadPixels(main.OutputPath);
+        const VImage fastThumb = ReadPixels(thumb.OutputPath);
+
+        main.OutputPath = folder.File("slow-main.jpg");
+        thumb.OutputPath = folder.File("slow-thumb.jpg");
+        WrittenSizes slow;
+        WriteReference(source, main, thumb, slow);
+        const VImage slowMain = ReadPixels(main.OutputPath);
+        const VImage slowThumb = ReadPixels(thumb.OutputPath);
+
+        EXPECT_EQ(fast.MainWidth, c.mainWidth);
+        EXPECT_EQ(fast.MainHeight, c.mainHeight);
+        EXPECT_EQ(fast.ThumbnailWidth, c.thumbWidth);
+        EXPECT_EQ(fast.ThumbnailHeight, c.thumbHeight);
+        EXPECT_EQ(fast.MainWidth, slow.MainWidth);
+        EXPECT_EQ(fast.MainHeight, slow.MainHeight);
+        EXPECT_EQ(fast.ThumbnailWidth, slow.ThumbnailWidth);
+        EXPECT_EQ(fast.ThumbnailHeight, slow.ThumbnailHeight);
+        EXPECT_EQ(fast.SourceWidth, c.width);
+        EXPECT_EQ(fast.SourceHeight, c.height);
+        ASSERT_EQ(fastMain.width(), slow.MainWidth);
+        ASSERT_EQ(fastMain.height(), slow.MainHeight);
+        ASSERT_EQ(fastThumb.width(), slow.ThumbnailWidth);
+        ASSERT_EQ(fastThumb.height(), slow.ThumbnailHeight);
+        EXPECT_GT(Psnr(fastMain, slowMain), 36.0);
+        EXPECT_GT(Psnr(fastThumb, slowThumb), 32.0);
+
+        ASSERT_TRUE(fast.Reduced.IsValid());
+        EXPECT_EQ(fast.Reduced.Width(), fast.MainWidth);
+        EXPECT_EQ(fast.Reduced.Height(), fast.MainHeight);
+    }
+}
+
+TEST_F(MainAndThumbnail, ShrinkOnLoadKeepsEnoughPixels) {
+    struct Case {
+        int width, height;
+        bool crop;
+        int outWidth, outHeight, shrink;
+    };
+    const Case cases[] = {
+        {4000, 3000, false, 1024, 768, 2},   // 12 MP: 1/2 leaves 1.95x
+                {6000, 4000, false, 1024, 682, 2},   // 24 MP: 1/4 would leave 1.46x
+        {4000, 3000, false, 160, 120, 8},
+        {4000, 3000, true, 160, 160, 8},
+        {4000, 3000, true, 800, 800, 1},
+        {100, 100, false, 640, 640, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseJpegShrink(c.width, c.height, c.crop, c.outWidth, c.outHeight), c.shrink)
+            << c.width << "x" << c.height << " -> " << c.outWidth << "x" << c.outHeight;
+}
+
+TEST_F(MainAndThumbnail, UndecodableSourceWritesNothing) {
+    const std::string broken = folder.File("broken.jpg");
+    WriteBytes(broken, "\xFF\xD8\xFF\xDB garbage");
+    MainImageRequest main;
+    main.BoxWidth = main.BoxHeight = 100;
+    main.OutputPath = folder.File("main.jpg");
+    ThumbnailRequest thumb;
+    thumb.BoxWidth = thumb.BoxHeight = 50;
+    thumb.OutputPath = folder.File("thumb.jpg");
+    for (const std::string& source : {broken, folder.File("absent.jpg")}) {
+        WrittenSizes sizes;
+        EXPECT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), -1);
+        EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
+        EXPECT_FALSE(std::filesystem::exists(thumb.OutputPath));
+        EXPECT_EQ(sizes.MainWidth, 0);
+    }
+}
+
+TEST_F(MainAndThumbnail, ThumbnailThatCannotBeWrittenTakesTheMainImageWithIt) {
+    const std::string source = folder.File("photo.jpg");
+    PhotoLike(400, 300).jpegsave(source.c_str());
+    MainImageRequest main;
+    main.BoxWidth = main.BoxHeight = 200;
+    main.OutputPath = folder.File("main.jpg");
+    ThumbnailRequest thumb;
+    thumb.BoxWidth = thumb.BoxHeight = 50;
+    thumb.OutputPath = folder.File("no-such-folder/thumb.jpg");
+    WrittenSizes sizes;
+    EXPECT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), -1);
+    EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
+}
