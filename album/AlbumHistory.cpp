@@ -31,7 +31,7 @@ void WriteRecord(ArchiveWriter& archive, const CAlbumRecord& record) {
     archive.WriteUInt64(record.PathHash);
 }
 
-}  // namespace
+} // namespace
 
 uint64_t PathHash(const std::string& outputFolder, const std::string& startPage) {
     uint64_t hash = 0;
@@ -49,7 +49,9 @@ AlbumHistory::AlbumHistory() : AlbumHistory(DefaultPath()) {}
 
 AlbumHistory::AlbumHistory(std::string historyPath) : path_(std::move(historyPath)) {}
 
-std::string AlbumHistory::DefaultPath() { return ConfigFolder() + "whistory.dat"; }
+std::string AlbumHistory::DefaultPath() {
+    return ConfigFolder() + "whistory.dat";
+}
 
 CAlbumRecord AlbumHistory::MakeRecord(const std::string& title, const std::string& outputFolder,
                                       int32_t pictureCount, int64_t generatedTime) {
@@ -81,7 +83,8 @@ bool AlbumHistory::SaveHistory() {
     if (!modified_) return true;
     ArchiveWriter archive;
     WriteStampedHeader(archive, kAlbumHistoryStamp);
-    for (const CAlbumRecord& record : records_) WriteRecord(archive, record);
+    for (const CAlbumRecord& record : records_)
+        WriteRecord(archive, record);
     if (archive.Failed() || !WriteFileAtomically(path_, archive.Bytes())) return false;
     modified_ = false;
     return true;

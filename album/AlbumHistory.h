@@ -10,11 +10,11 @@
 
 struct CAlbumRecord {
     std::string Title;
-    int64_t GeneratedTime = 0;  // seconds since 1970-01-01 UTC
-    std::string OutputFolder;   // ends with "/"
-    std::string StartPage;      // "index.htm"
+    int64_t GeneratedTime = 0; // seconds since 1970-01-01 UTC
+    std::string OutputFolder;  // ends with "/"
+    std::string StartPage;     // "index.htm"
     int32_t PictureCount = 0;
-    uint64_t PathHash = 0;  // of OutputFolder + StartPage; identifies the album
+    uint64_t PathHash = 0; // of OutputFolder + StartPage; identifies the album
 };
 
 // h = 2h + c over the bytes of OutputFolder + StartPage, 64-bit wrapping.

@@ -27,10 +27,14 @@ void AppendUtf8(uint32_t codePoint, std::string& out) {
     }
 }
 
-bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(uint32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(uint32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
-}  // namespace
+} // namespace
 
 // ---- writer ----------------------------------------------------------------
 
@@ -43,11 +47,17 @@ void ArchiveWriter::WriteInt32(int32_t value) {
     WriteLittleEndian(static_cast<uint32_t>(value), 4);
 }
 
-void ArchiveWriter::WriteInt64(int64_t value) { WriteLittleEndian(static_cast<uint64_t>(value), 8); }
+void ArchiveWriter::WriteInt64(int64_t value) {
+    WriteLittleEndian(static_cast<uint64_t>(value), 8);
+}
 
-void ArchiveWriter::WriteUInt64(uint64_t value) { WriteLittleEndian(value, 8); }
+void ArchiveWriter::WriteUInt64(uint64_t value) {
+    WriteLittleEndian(value, 8);
+}
 
-void ArchiveWriter::WriteBytes(const std::string& bytes) { bytes_ += bytes; }
+void ArchiveWriter::WriteBytes(const std::string& bytes) {
+    bytes_ += bytes;
+}
 
 void ArchiveWriter::WriteLengthPrefix(uint32_t length) {
     if (length < kLongPrefix) {
@@ -107,7 +117,9 @@ bool ArchiveReader::ReadInt64(int64_t& value) {
     return true;
 }
 
-bool ArchiveReader::ReadUInt64(uint64_t& value) { return ReadLittleEndian(8, value); }
+bool ArchiveReader::ReadUInt64(uint64_t& value) {
+    return ReadLittleEndian(8, value);
+}
 
 bool ArchiveReader::ReadBytes(size_t count, std::string& bytes) {
     if (failed_ || Remaining() < count) return Fail();
@@ -125,7 +137,7 @@ bool ArchiveReader::ReadLength(uint32_t& length) {
         return true;
     }
     if (!ReadLittleEndian(2, raw)) return false;
-    if (raw == kWideMarker) return Fail();  // a second marker: damaged
+    if (raw == kWideMarker) return Fail(); // a second marker: damaged
     if (raw < kWordEscape) {
         length = static_cast<uint32_t>(raw);
         return true;

@@ -88,11 +88,12 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Makes the rename itself durable; a failure here does not undo the write.
 void SyncFolderOf(const fs::path& target) {
     fs::path folder = target.parent_path();
-    FileHandle dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.IsOpen()) ::fsync(dir.Get());
 }
 
-}  // namespace
+} // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
     if (path.empty() || !CreateParentFolder(path)) return false;

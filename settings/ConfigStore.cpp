@@ -70,9 +70,11 @@ void ReadSavedState(CKesConfig& config, const std::string& path) {
     SerializeConfig(config, archive);
 }
 
-}  // namespace
+} // namespace
 
-ConfigLocations DefaultConfigLocations() { return {ProgramFolder(), ConfigFolder()}; }
+ConfigLocations DefaultConfigLocations() {
+    return {ProgramFolder(), ConfigFolder()};
+}
 
 void SetConfigDefaults(CKesConfig& config) {
     config = CKesConfig();
@@ -127,7 +129,8 @@ bool SerializeConfig(const CKesConfig& config, ArchiveWriter& archive) {
     archive.WriteInt32(current.ColumnItems);
     archive.WriteString(config.Location);
     archive.WriteInt32(config.AddSubFolder);
-    for (const char* key : kSavedPropertyKeys) archive.WriteString(PropertyOf(config, key));
+    for (const char* key : kSavedPropertyKeys)
+        archive.WriteString(PropertyOf(config, key));
     return !archive.Failed();
 }
 
@@ -149,16 +152,15 @@ bool SerializeConfig(CKesConfig& config, ArchiveReader& archive) {
         config.Properties[key] = value;
         return true;
     };
-    bool complete = archive.ReadString(config.StyleName) &&
-                    archive.ReadString(config.AlbumTitle) &&
-                    archive.ReadInt32(config.ImageQuality) && archive.ReadInt32(config.ShowWizard) &&
-                    archive.ReadInt32(config.ThumbImgWidth) &&
-                    archive.ReadInt32(config.ThumbImgHeight) &&
-                    archive.ReadInt32(config.MainImgWidth) &&
-                    archive.ReadInt32(config.MainImgHeight) && archive.ReadInt32(current.RowItems) &&
-                    archive.ReadInt32(current.ColumnItems) && archive.ReadString(config.Location) &&
-                    archive.ReadInt32(config.AddSubFolder);
-    for (const char* key : kSavedPropertyKeys) complete = complete && readProperty(key);
+    bool complete =
+        archive.ReadString(config.StyleName) && archive.ReadString(config.AlbumTitle) &&
+        archive.ReadInt32(config.ImageQuality) && archive.ReadInt32(config.ShowWizard) &&
+        archive.ReadInt32(config.ThumbImgWidth) && archive.ReadInt32(config.ThumbImgHeight) &&
+        archive.ReadInt32(config.MainImgWidth) && archive.ReadInt32(config.MainImgHeight) &&
+        archive.ReadInt32(current.RowItems) && archive.ReadInt32(current.ColumnItems) &&
+        archive.ReadString(config.Location) && archive.ReadInt32(config.AddSubFolder);
+    for (const char* key : kSavedPropertyKeys)
+        complete = complete && readProperty(key);
     if (!complete) return false;
     current.Configured = 1;
     return true;

@@ -19,8 +19,8 @@ extern const char DefaultHomeUrl[];
 extern const char DefaultWaterMark[];
 
 struct ConfigLocations {
-    std::string ProgramFolder;  // holds "kescfg.dat"; ends with "/"
-    std::string ConfigFolder;   // holds "wstate.dat"; ends with "/"
+    std::string ProgramFolder; // holds "kescfg.dat"; ends with "/"
+    std::string ConfigFolder;  // holds "wstate.dat"; ends with "/"
 };
 
 // ProgramFolder() and ConfigFolder().

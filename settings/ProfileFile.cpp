@@ -49,9 +49,13 @@ std::string Unquoted(const std::string& value) {
     return value;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return AsciiLower(a) == AsciiLower(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return AsciiLower(a) == AsciiLower(b);
+}
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 int ParseLeadingInt(const std::string& text) {
     size_t i = 0;
@@ -68,7 +72,7 @@ int ParseLeadingInt(const std::string& text) {
     return static_cast<int>(number);
 }
 
-}  // namespace
+} // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
     std::string text;
@@ -81,7 +85,7 @@ ProfileFile::Location ProfileFile::Find(const std::string& section, const std::s
     for (size_t i = 0; i < lines_.size(); ++i) {
         std::string name, value;
         if (ParseSectionLine(lines_[i], name)) {
-            if (inSection) break;  // only the first matching section counts
+            if (inSection) break; // only the first matching section counts
             inSection = SameName(name, section);
             if (inSection) found.sectionLine = found.insertLine = static_cast<long>(i);
             continue;
@@ -141,6 +145,7 @@ bool ProfileFile::SetInt(const std::string& section, const std::string& key, int
 
 bool ProfileFile::Save() const {
     std::string text;
-    for (const std::string& line : lines_) text += line + "\n";
+    for (const std::string& line : lines_)
+        text += line + "\n";
     return WriteFileAtomically(path_, text);
 }

@@ -38,9 +38,9 @@ public:
 
 private:
     struct Location {
-        long sectionLine = -1;  // the "[Section]" line, -1 when missing
-        long keyLine = -1;      // the key's line, -1 when missing
-        long insertLine = -1;   // where a new key of the section goes
+        long sectionLine = -1; // the "[Section]" line, -1 when missing
+        long keyLine = -1;     // the key's line, -1 when missing
+        long insertLine = -1;  // where a new key of the section goes
     };
 
     Location Find(const std::string& section, const std::string& key) const;

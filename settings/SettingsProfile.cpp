@@ -8,27 +8,35 @@ namespace {
 
 const char kSection[] = "Settings";
 
-}  // namespace
+} // namespace
 
 SettingsProfile::SettingsProfile() : SettingsProfile(DefaultPath()) {}
 
 SettingsProfile::SettingsProfile(std::string profilePath) : file_(std::move(profilePath)) {}
 
-std::string SettingsProfile::DefaultPath() { return ConfigFolder() + "Kestor.ini"; }
+std::string SettingsProfile::DefaultPath() {
+    return ConfigFolder() + "Kestor.ini";
+}
 
-int SettingsProfile::LastSelectedSite() const { return file_.GetInt(kSection, "LastSelectedSite", 0); }
+int SettingsProfile::LastSelectedSite() const {
+    return file_.GetInt(kSection, "LastSelectedSite", 0);
+}
 
 int SettingsProfile::DefaultUsePASVMode() const {
     return file_.GetInt(kSection, "DefaultUsePASVMode", 0);
 }
 
-int SettingsProfile::DefaultRetries() const { return file_.GetInt(kSection, "DefaultRetries", 3); }
+int SettingsProfile::DefaultRetries() const {
+    return file_.GetInt(kSection, "DefaultRetries", 3);
+}
 
 int SettingsProfile::DefaultRetryDelay() const {
     return file_.GetInt(kSection, "DefaultRetryDelay", 10);
 }
 
-std::string SettingsProfile::EmailAddress() const { return file_.GetString(kSection, "EmailAddress"); }
+std::string SettingsProfile::EmailAddress() const {
+    return file_.GetString(kSection, "EmailAddress");
+}
 
 std::string SettingsProfile::DefaultLocalPath() const {
     return file_.GetString(kSection, "DefaultLocalPath");

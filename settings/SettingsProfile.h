@@ -15,12 +15,12 @@ public:
 
     static std::string DefaultPath();
 
-    int LastSelectedSite() const;      // default 0
-    int DefaultUsePASVMode() const;    // default 0
-    int DefaultRetries() const;        // default 3
-    int DefaultRetryDelay() const;     // default 10
-    std::string EmailAddress() const;  // default empty
-    std::string DefaultLocalPath() const;  // default empty
+    int LastSelectedSite() const;         // default 0
+    int DefaultUsePASVMode() const;       // default 0
+    int DefaultRetries() const;           // default 3
+    int DefaultRetryDelay() const;        // default 10
+    std::string EmailAddress() const;     // default empty
+    std::string DefaultLocalPath() const; // default empty
 
     // Stores the row and writes the profile file at once.
     bool SetLastSelectedSite(int row);

@@ -12,7 +12,7 @@ int32_t ReadItemCount(const ProfileFile& file, const char* key) {
     return count == 0 ? 3 : count;
 }
 
-}  // namespace
+} // namespace
 
 TemplateDescriptor ReadTemplateDescriptor(const std::string& templateFolder) {
     ProfileFile file(EnsureTrailingSeparator(templateFolder) + "tempcfg.dat");

@@ -9,13 +9,13 @@
 #include <string>
 
 struct TemplateDescriptor {
-    int32_t RowItems = 255;     // 255: the template takes no row count
-    int32_t ColumnItems = 255;  // 255: the template takes no column count
+    int32_t RowItems = 255;    // 255: the template takes no row count
+    int32_t ColumnItems = 255; // 255: the template takes no column count
     int32_t ExifInfo = 0;
     std::string FolderName;
     int32_t ThumbFilter = 0;
-    int32_t MainImgWidth = 0;   // suggested while the template is not configured
-    int32_t ThumbImgWidth = 0;  // likewise
+    int32_t MainImgWidth = 0;  // suggested while the template is not configured
+    int32_t ThumbImgWidth = 0; // likewise
 };
 
 // Reads `templateFolder` + "tempcfg.dat"; a missing file or key keeps the

@@ -29,13 +29,14 @@ public:
     const std::string& Bytes() const { return bytes_; }
 
 private:
-    HistoryBytes& Str(const std::string& s) {  // texts below 255 bytes
+    HistoryBytes& Str(const std::string& s) { // texts below 255 bytes
         bytes_ += static_cast<char>(s.size());
         bytes_ += s;
         return *this;
     }
     HistoryBytes& Number(uint64_t v, int size) {
-        for (int i = 0; i < size; ++i) bytes_ += static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < size; ++i)
+            bytes_ += static_cast<char>((v >> (8 * i)) & 0xFF);
         return *this;
     }
     std::string bytes_;
@@ -59,7 +60,8 @@ protected:
     }
     std::vector<std::string> Folders(const AlbumHistory& history) const {
         std::vector<std::string> folders;
-        for (const CAlbumRecord& r : history.Records()) folders.push_back(r.OutputFolder);
+        for (const CAlbumRecord& r : history.Records())
+            folders.push_back(r.OutputFolder);
         return folders;
     }
 
@@ -75,7 +77,7 @@ HistoryBytes TwoAlbums() {
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PathHashTest, DoublesAndAddsLowerCasedUnsignedBytes) {
     EXPECT_EQ(PathHash("", ""), 0u);
@@ -94,7 +96,7 @@ TEST_F(AlbumHistoryTest, FileIsWrittenAndReadByteForByte) {
     AlbumHistory history(path_);
     history.AddOrReplace(AlbumHistory::MakeRecord("Trip", "/srv/trip/", 12, 1700000000));
     history.AddOrReplace(AlbumHistory::MakeRecord("", "/home/me/My_Album/", 0, -5));
-    ASSERT_TRUE(history.SaveHistory());  // creates the folder
+    ASSERT_TRUE(history.SaveHistory()); // creates the folder
     EXPECT_FALSE(history.IsModified());
     EXPECT_EQ(ReadFile(), TwoAlbums().Bytes());
 
@@ -147,10 +149,11 @@ TEST_F(AlbumHistoryTest, ThousandsOfEntriesLoadCompletely) {
 
 TEST_F(AlbumHistoryTest, ForeignOrDamagedFilesKeepWhatCouldBeRead) {
     std::string good = TwoAlbums().Bytes();
-    std::string firstRecordOnly = HistoryBytes().Header()
-                                      .Record("Trip", 1700000000, "/srv/trip/", 12,
-                                              PathHash("/srv/trip/", "index.htm"))
-                                      .Bytes();
+    std::string firstRecordOnly =
+        HistoryBytes()
+            .Header()
+            .Record("Trip", 1700000000, "/srv/trip/", 12, PathHash("/srv/trip/", "index.htm"))
+            .Bytes();
     struct Case {
         const char* name;
         std::string bytes;
@@ -198,7 +201,7 @@ TEST_F(AlbumHistoryTest, RemovedEntryStaysRemovedAfterSaveAndReload) {
 
 TEST_F(AlbumHistoryTest, UnmodifiedHistoryIsNotWritten) {
     AlbumHistory history(path_);
-    history.LoadHistory();  // no file
+    history.LoadHistory(); // no file
     EXPECT_TRUE(history.Records().empty());
     EXPECT_TRUE(history.SaveHistory());
     EXPECT_FALSE(fs::exists(path_));

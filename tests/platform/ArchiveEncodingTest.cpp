@@ -10,7 +10,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
-    for (int v : values) bytes += static_cast<char>(v);
+    for (int v : values)
+        bytes += static_cast<char>(v);
     return bytes;
 }
 
@@ -20,15 +21,15 @@ std::string Written(const std::string& text) {
     return writer.Bytes();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ArchiveEncodingTest, IntegersAreLittleEndian) {
     ArchiveWriter writer;
     writer.WriteInt32(-2);
     writer.WriteInt64(0x0102030405060708LL);
     writer.WriteUInt64(0xFFFFFFFFFFFFFFFEULL);
-    EXPECT_EQ(writer.Bytes(), Bytes({0xFE, 0xFF, 0xFF, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1, 0xFE, 0xFF,
-                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(writer.Bytes(), Bytes({0xFE, 0xFF, 0xFF, 0xFF, 8,    7,    6,    5,    4,    3,
+                                     2,    1,    0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     ArchiveReader reader(writer.Bytes());
     int32_t small = 0;
@@ -71,7 +72,7 @@ TEST(ArchiveEncodingTest, LengthPrefixGrowsAtTheBoundaries) {
 }
 
 TEST(ArchiveEncodingTest, Utf8TextIsWrittenAsItsBytes) {
-    std::string text = "Fj\xC3\xA4ll \xE2\x82\xAC";  // "Fjäll €"
+    std::string text = "Fj\xC3\xA4ll \xE2\x82\xAC"; // "Fjäll €"
     EXPECT_EQ(Written(text), static_cast<char>(text.size()) + text);
 }
 
@@ -81,8 +82,9 @@ TEST(ArchiveEncodingTest, WideFormIsReadAsUtf8) {
         std::string bytes;
         std::string text;
     };
-    std::string longWide = Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x01});  // 256 characters
-    for (int i = 0; i < 256; ++i) longWide += Bytes({'w', 0});
+    std::string longWide = Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x01}); // 256 characters
+    for (int i = 0; i < 256; ++i)
+        longWide += Bytes({'w', 0});
     const std::vector<Case> cases = {
         {"ascii", Bytes({0xFF, 0xFE, 0xFF, 2, 'o', 0, 'k', 0}), "ok"},
         {"empty", Bytes({0xFF, 0xFE, 0xFF, 0}), ""},
@@ -143,9 +145,9 @@ TEST(ArchiveEncodingTest, DamagedOrTruncatedFieldsFailCleanly) {
 TEST(ArchiveEncodingTest, StampedHeaderMatchesOnlyExactly) {
     std::string header = StampedHeader(kAlbumHistoryStamp);
     ASSERT_EQ(header.size(), 140u);
-    EXPECT_EQ(header.substr(0, 20), Bytes({0x6D, 0xDD, 0x17, 0x61, 0x6F, 0x67, 0x75, 0x44, 0x85,
-                                           0x01, 0x8C, 0x8B, 0xF8, 0x5B, 0x6E, 0x11, 0x00, 0x00,
-                                           0x10, 0x00}));
+    EXPECT_EQ(header.substr(0, 20),
+              Bytes({0x6D, 0xDD, 0x17, 0x61, 0x6F, 0x67, 0x75, 0x44, 0x85, 0x01,
+                     0x8C, 0x8B, 0xF8, 0x5B, 0x6E, 0x11, 0x00, 0x00, 0x10, 0x00}));
     EXPECT_EQ(header.substr(20), std::string(120, '\0'));
     EXPECT_EQ(StampedHeader(kSettingsStateStamp).substr(0, 4), Bytes({0x82, 0x6B, 0xE8, 0xDE}));
 

@@ -33,7 +33,7 @@ protected:
     fs::path dir_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AtomicFileTest, CreatesFoldersReplacesContentsAndLeavesNoTemporaries) {
     fs::path file = dir_ / "a" / "b" / "state.dat";

@@ -26,10 +26,11 @@ public:
     }
     StateBytes& Int(int32_t v) {
         uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((u >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes_ += static_cast<char>((u >> (8 * i)) & 0xFF);
         return *this;
     }
-    StateBytes& Str(const std::string& s) {  // texts below 255 bytes
+    StateBytes& Str(const std::string& s) { // texts below 255 bytes
         bytes_ += static_cast<char>(s.size());
         bytes_ += s;
         return *this;
@@ -105,7 +106,7 @@ protected:
     ConfigLocations locations_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ConfigStoreTest, WithoutCatalogueTheDefaultsStayAndStateIsNotRead) {
     WriteState(FullState().Bytes());
@@ -115,7 +116,7 @@ TEST_F(ConfigStoreTest, WithoutCatalogueTheDefaultsStayAndStateIsNotRead) {
         SCOPED_TRACE(catalogue);
         WriteCatalogue(catalogue);
         CKesConfig config;
-        config.Templates.push_back({});  // a reused object starts over
+        config.Templates.push_back({}); // a reused object starts over
         EXPECT_EQ(LoadConfig(config, locations_), -1);
         EXPECT_TRUE(config.Templates.empty());
         ExpectDefaultSettings(config);
@@ -131,21 +132,31 @@ TEST_F(ConfigStoreTest, CatalogueRules) {
         std::vector<std::string> templates;
     };
     const std::vector<Case> cases = {
-        {"dot-backslash prefix", "[Kestor_Config]\ntemplate_path=.\\template\ntemplate1=A\n",
-         program + "template/", {"A"}},
-        {"dot-slash prefix", "[Kestor_Config]\ntemplate_path=./template/\ntemplate1=A\n",
-         program + "template/", {"A"}},
-        {"absolute, separator appended", "[Kestor_Config]\ntemplate_path=/opt/tpl\ntemplate1=A\n",
-         "/opt/tpl/", {"A"}},
+        {"dot-backslash prefix",
+         "[Kestor_Config]\ntemplate_path=.\\template\ntemplate1=A\n",
+         program + "template/",
+         {"A"}},
+        {"dot-slash prefix",
+         "[Kestor_Config]\ntemplate_path=./template/\ntemplate1=A\n",
+         program + "template/",
+         {"A"}},
+        {"absolute, separator appended",
+         "[Kestor_Config]\ntemplate_path=/opt/tpl\ntemplate1=A\n",
+         "/opt/tpl/",
+         {"A"}},
         {"gap ends the list",
-         "[Kestor_Config]\ntemplate_path=/t/\ntemplate1=A\ntemplate2=B\ntemplate4=D\n", "/t/",
+         "[Kestor_Config]\ntemplate_path=/t/\ntemplate1=A\ntemplate2=B\ntemplate4=D\n",
+         "/t/",
          {"A", "B"}},
         {"empty value ends the list",
-         "[Kestor_Config]\ntemplate_path=/t/\ntemplate1=A\ntemplate2=\ntemplate3=C\n", "/t/",
+         "[Kestor_Config]\ntemplate_path=/t/\ntemplate1=A\ntemplate2=\ntemplate3=C\n",
+         "/t/",
          {"A"}},
         {"names case-insensitive, values trimmed",
-         "; shipped catalogue\r\n[kestor_config]\r\n  TEMPLATE_PATH =  /t  \r\nTemplate1 = Classic Blue \r\n",
-         "/t/", {"Classic Blue"}},
+         "; shipped catalogue\r\n[kestor_config]\r\n  TEMPLATE_PATH =  /t  \r\nTemplate1 = Classic "
+         "Blue \r\n",
+         "/t/",
+         {"Classic Blue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +165,8 @@ TEST_F(ConfigStoreTest, CatalogueRules) {
         ASSERT_EQ(LoadConfig(config, locations_), 0);
         EXPECT_EQ(config.TemplatePath, c.templatePath);
         std::vector<std::string> names;
-        for (const TemplateInfo& info : config.Templates) names.push_back(info.Name);
+        for (const TemplateInfo& info : config.Templates)
+            names.push_back(info.Name);
         EXPECT_EQ(names, c.templates);
     }
 }
@@ -172,7 +184,7 @@ TEST_F(ConfigStoreTest, StateFileIsWrittenByteForByte) {
     config.MainImgWidth = config.MainImgHeight = 800;
     config.Templates[2].RowItems = 4;
     config.Templates[2].ColumnItems = 5;
-    config.Templates[0].RowItems = 9;  // other templates are not saved
+    config.Templates[0].RowItems = 9; // other templates are not saved
     config.Location = "/srv/albums";
     config.AddSubFolder = 0;
     config.OutputFolder = "/not/saved/";
@@ -181,7 +193,7 @@ TEST_F(ConfigStoreTest, StateFileIsWrittenByteForByte) {
     config.Properties["URL1Value"] = "https://me.example/";
     config.Properties["ShowGenerator"] = "0";
 
-    ASSERT_EQ(SaveConfig(config, locations_), 0);  // creates the config folder
+    ASSERT_EQ(SaveConfig(config, locations_), 0); // creates the config folder
     EXPECT_EQ(ReadState(), FullState().Bytes());
 }
 

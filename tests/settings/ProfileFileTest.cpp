@@ -40,7 +40,7 @@ protected:
     fs::path dir_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProfileFileTest, ReadsTheWayThePrivateProfileReaderDoes) {
     ProfileFile file(Write("a.ini", "\xEF\xBB\xBF; comment\r\n"
@@ -61,13 +61,13 @@ TEST_F(ProfileFileTest, ReadsTheWayThePrivateProfileReaderDoes) {
         std::string value;
     };
     const std::vector<Case> cases = {
-        {"main", "NAME", "spaced value"},  // first key wins, names case-insensitive
+        {"main", "NAME", "spaced value"}, // first key wins, names case-insensitive
         {"Main", "Quoted", "  kept  "},
         {"Main", "Single", "x"},
         {"Main", "Half", "\"open"},
         {"Main", "Equals", "a=b"},
         {"Other", "Name", "elsewhere"},
-        {"Main", "Late", "fallback"},  // a repeated section is not read
+        {"Main", "Late", "fallback"}, // a repeated section is not read
         {"Missing", "Name", "fallback"},
     };
     for (const Case& c : cases) {
@@ -83,18 +83,20 @@ TEST_F(ProfileFileTest, NumbersTakeTheLeadingDigits) {
         const char* key;
         int value;
     };
-    const std::vector<Case> cases = {{"plain", 42},    {"neg", -7},          {"plus", 5},
-                                     {"trail", 12},    {"text", 0},          {"empty", 99},
-                                     {"missing", 99},  {"huge", INT_MAX},    {"small", INT_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(file.GetInt("s", c.key, 99), c.value) << c.key;
+    const std::vector<Case> cases = {{"plain", 42},   {"neg", -7},       {"plus", 5},
+                                     {"trail", 12},   {"text", 0},       {"empty", 99},
+                                     {"missing", 99}, {"huge", INT_MAX}, {"small", INT_MIN}};
+    for (const Case& c : cases)
+        EXPECT_EQ(file.GetInt("s", c.key, 99), c.value) << c.key;
 }
 
 TEST_F(ProfileFileTest, WritingKeepsTheRestOfTheFile) {
-    std::string path = Write("w.ini", "; keep me\n[Settings]\nA=1\n\n[Recent File List]\nFile1=/x.kpj\n");
+    std::string path =
+        Write("w.ini", "; keep me\n[Settings]\nA=1\n\n[Recent File List]\nFile1=/x.kpj\n");
     ProfileFile file(path);
-    EXPECT_TRUE(file.SetInt("settings", "a", 5));       // in place, original spelling kept
-    EXPECT_TRUE(file.SetString("Settings", "B", "two"));  // appended to its section
-    EXPECT_TRUE(file.SetString("New", "C", "3"));         // new section at the end
+    EXPECT_TRUE(file.SetInt("settings", "a", 5));        // in place, original spelling kept
+    EXPECT_TRUE(file.SetString("Settings", "B", "two")); // appended to its section
+    EXPECT_TRUE(file.SetString("New", "C", "3"));        // new section at the end
     ASSERT_TRUE(file.Save());
     EXPECT_EQ(Read(path), "; keep me\n[Settings]\na=5\nB=two\n\n[Recent File List]\nFile1=/x.kpj\n"
                           "\n[New]\nC=3\n");
@@ -124,7 +126,7 @@ TEST_F(ProfileFileTest, SettingsSectionDefaultsAndLastSelectedSite) {
     EXPECT_EQ(empty.EmailAddress(), "");
     EXPECT_EQ(empty.DefaultLocalPath(), "");
 
-    ASSERT_TRUE(empty.SetLastSelectedSite(4));  // creates the folder
+    ASSERT_TRUE(empty.SetLastSelectedSite(4)); // creates the folder
     EXPECT_EQ(Read(path), "[Settings]\nLastSelectedSite=4\n");
 
     std::ofstream(path, std::ios::app)
