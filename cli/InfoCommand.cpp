@@ -4,10 +4,11 @@
 #include "CommandRegistry.h"
 
 #include "imaging/ExifReader.h"
+#include "imaging/ImagingRuntime.h"
 #include "imaging/Picture.h"
+#include "imaging/PictureIo.h"
 
 #include <nlohmann/json.hpp>
-#include <vips/vips8>
 
 #include <algorithm>
 #include <charconv>
@@ -97,30 +98,18 @@ void PrintTable(const Json& record) {
     }
 }
 
-// Only files without an EXIF block need the decoder, for their pixel size; libvips
-// reads just the header here.
-bool LoadPicture(const std::string& path, Picture& picture) {
-    try {
-        picture.Image = vips::VImage::new_from_file(
-            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        return true;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return false;
-    }
-}
-
 int ReadInfo(const std::string& path, ImageInfo& info) {
     ExifReader reader;
     if (reader.ReadImageInfo(path, nullptr, info) != 0) return -1;
     if (info.IsExif) return 0;
+    // Only files without an EXIF block need the decoder, for their pixel size.
     Picture picture;
-    if (!LoadPicture(path, picture)) return 0;
+    if (LoadPicture(path, picture) != 0) return 0;
     return reader.ReadImageInfo(path, &picture, info);
 }
 
 int RunInfo(const std::vector<std::string>& files, bool json) {
-    if (VIPS_INIT("kestor-cli") != 0) {
+    if (!StartImaging()) {
         std::cerr << "kestor-cli info: cannot start the imaging library\n";
         return kExitFailed;
     }
@@ -143,7 +132,7 @@ int RunInfo(const std::vector<std::string>& files, bool json) {
         first = false;
     }
     std::cout.flush();
-    vips_shutdown();
+    StopImaging();
     return exitCode;
 }
 
