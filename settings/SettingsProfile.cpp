@@ -43,5 +43,10 @@ std::string SettingsProfile::DefaultLocalPath() const {
 }
 
 bool SettingsProfile::SetLastSelectedSite(int row) {
-    return file_.SetInt(kSection, "LastSelectedSite", row) && file_.Save();
+    // Start from the file as it is now, so what other parts of the program
+    // wrote to it since this profile was read is kept.
+    ProfileFile current(file_.Path());
+    if (!current.SetInt(kSection, "LastSelectedSite", row) || !current.Save()) return false;
+    file_ = std::move(current);
+    return true;
 }

@@ -22,7 +22,8 @@ public:
     std::string EmailAddress() const;     // default empty
     std::string DefaultLocalPath() const; // default empty
 
-    // Stores the row and writes the profile file at once.
+    // Stores the row and writes the profile file at once, keeping whatever
+    // else the file holds at that moment.
     bool SetLastSelectedSite(int row);
 
 private:

@@ -139,6 +139,12 @@ TEST_F(ProfileFileTest, SettingsSectionDefaultsAndLastSelectedSite) {
     EXPECT_EQ(set.DefaultRetryDelay(), 30);
     EXPECT_EQ(set.EmailAddress(), "me@kestor.example");
     EXPECT_EQ(set.DefaultLocalPath(), "/home/me/www");
+
+    // A write through the older object keeps what was added since.
+    ASSERT_TRUE(empty.SetLastSelectedSite(2));
+    SettingsProfile after(path);
+    EXPECT_EQ(after.LastSelectedSite(), 2);
+    EXPECT_EQ(after.DefaultRetries(), 5);
 }
 
 TEST_F(ProfileFileTest, TemplateDescriptorDefaultsAndZeroCounts) {
