@@ -41,16 +41,16 @@ struct PipelineCase {
 TEST_F(MainAndThumbnail, MatchesTheFullDecodeInSizeAndClosely) {
     const PipelineCase cases[] = {
         // 1/2 decode for the main image, thumbnail from the main image
-        {"landscape", 2400, 1600, "jpg", 600, false, 160, false, 600, 400, 160, 106},
-        {"portrait", 1600, 2400, "jpg", 600, false, 160, true, 400, 600, 160, 160},
+        {"landscape", 1200, 800, "jpg", 300, false, 80, false, 300, 200, 80, 53},
+        {"portrait", 800, 1200, "jpg", 300, false, 80, true, 200, 300, 80, 80},
         // no shrink-on-load outside JPEG
-        {"png", 1200, 900, "png", 500, false, 100, false, 500, 375, 100, 75},
+        {"png", 600, 450, "png", 250, false, 50, false, 250, 187, 50, 37},
         // the thumbnail is larger than the main image: it needs its own decode
-        {"big thumb", 1200, 900, "jpg", 100, false, 400, false, 100, 75, 400, 300},
+        {"big thumb", 600, 450, "jpg", 50, false, 200, false, 50, 37, 200, 150},
         // the main image crops, the thumbnail shows the whole picture
-        {"crop main", 1200, 900, "jpg", 300, true, 200, false, 300, 300, 200, 150},
+        {"crop main", 600, 450, "jpg", 150, true, 100, false, 150, 150, 100, 75},
         // smaller than the box: enlarged, not shrunk
-        {"small", 300, 200, "jpg", 600, false, 160, false, 600, 400, 160, 106},
+        {"small", 150, 100, "jpg", 300, false, 80, false, 300, 200, 80, 53},
     };
     for (const PipelineCase& c : cases) {
         SCOPED_TRACE(c.name);
