@@ -2,9 +2,14 @@
 
 #include "album/AlbumProject.h"
 #include "datacask/DataManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathText.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -94,6 +99,39 @@ int WriteFolder(IDataManager& manager, DataNode folderNode, const AlbumProject::
         if (WriteFolder(manager, sub.get(), child) != 0) return -1;
     }
     return 0;
+}
+
+// The XML library writes straight into the file it is given; a disk filling
+// up half way would leave a cut-off project in place of the old one. So the
+// document goes to a scratch file first and replaces the project in one step.
+class ScratchFile {
+public:
+    ScratchFile() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestor-kpj-XXXXXX").string();
+        int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+int SaveDocument(IDataManager& manager, const std::string& path) {
+    ScratchFile scratch;
+    std::string bytes;
+    if (scratch.path().empty() || manager.SaveFile(scratch.path().c_str()) != 0 ||
+        !ReadWholeFile(scratch.path(), bytes))
+        return -1;
+    return WriteFileAtomically(path, bytes) ? 0 : -1;
 }
 
 // ---- loading ------------------------------------------------------------------
@@ -189,7 +227,7 @@ int ReadProject(IDataManager& manager, AlbumProject& project, const std::string&
     return ProjectReader(manager, project).ReadFolder(root.get(), nullptr, 0);
 }
 
-}  // namespace
+} // namespace
 
 int SaveProject(const AlbumProject& project, const std::string& path) {
     const AlbumProject::Node* root = project.RootNode();
@@ -207,7 +245,7 @@ int SaveProject(const AlbumProject& project, const std::string& path) {
     if (SetText(*manager, rootFolder.get(), kNameAttribute, RootNameOf(root->Folder())) != 0)
         return -1;
     if (WriteFolder(*manager, rootFolder.get(), *root) != 0) return -1;
-    return manager->SaveFile(path.c_str()) == 0 ? 0 : -1;
+    return SaveDocument(*manager, path);
 }
 
 int LoadProject(AlbumProject& project, const std::string& path) {

@@ -18,7 +18,9 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 // Every folder, photo, label and comment, so two albums can be compared whole.
 void Describe(const AlbumProject::Node& node, std::string& out) {
@@ -27,7 +29,8 @@ void Describe(const AlbumProject::Node& node, std::string& out) {
     for (size_t i = 0; i < folder.Images.size(); ++i)
         out += " (" + folder.ImagePaths[i] + "|" + folder.Images[i].ImgLabel + "|" +
                folder.Images[i].Comment + ")";
-    for (size_t i = 0; i < node.ChildCount(); ++i) Describe(*node.Child(i), out);
+    for (size_t i = 0; i < node.ChildCount(); ++i)
+        Describe(*node.Child(i), out);
 }
 
 std::string Describe(const AlbumProject& project) {
@@ -60,11 +63,12 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreePhotosLabelsAndComments) {
     saved.ClearTree();
     AlbumProject::Node* root = saved.AddFolder(nullptr, "Été", AlbumFolder{"Été/", {}, {}});
     saved.AddImages(root->Folder(), "/home/ann/Été & <Co>", {"a \"1\".jpg", "b'2'.JPG"});
-    saved.SetComment(root->Folder(), 0, "Sun & sea <3> \"quoted\" 'single'\nline two\ttab — ünïcödé");
+    saved.SetComment(root->Folder(), 0,
+                     "Sun & sea <3> \"quoted\" 'single'\nline two\ttab — ünïcödé");
     saved.SetLabel(root->Folder(), 1, "");
     AlbumProject::Node* day = saved.AddFolder(root, "Day 1", AlbumFolder{"Été/Day 1/", {}, {}});
     saved.AddImages(day->Folder(), "/p", {"c.jpg"});
-    saved.SetLabel(day->Folder(), 0, std::string(3000, 'L'));  // longer than any fixed buffer
+    saved.SetLabel(day->Folder(), 0, std::string(3000, 'L')); // longer than any fixed buffer
     saved.AddFolder(day, "Empty", AlbumFolder{"Été/Day 1/Empty/", {}, {}});
     saved.AddFolder(root, "Day 2", AlbumFolder{"Été/Day 2/", {}, {}});
 
@@ -94,9 +98,16 @@ TEST_F(ProjectFileTest, EmptyAlbumSavesAnEmptyNameAndLoadsAsANamelessRoot) {
 
 TEST_F(ProjectFileTest, SavingFailsWithoutRootOrWhenTheFileCannotBeWritten) {
     AlbumProject project;
-    EXPECT_EQ(SaveProject(project, disk_.Path("no/such/folder/a.kpj")), -1);
+    std::string blocker = disk_.Path("plain-file");
+    WriteText(blocker, "a file, not a folder");
+    EXPECT_EQ(SaveProject(project, blocker + "/a.kpj"), -1);
+
+    // A failed save leaves the old project as it was.
+    WriteText(path_, "old project");
+    EXPECT_EQ(SaveProject(project, path_ + "/"), -1);
     project.ClearTree();
     EXPECT_EQ(SaveProject(project, path_), -1);
+    EXPECT_EQ(ReadText(path_), "old project");
 }
 
 TEST_F(ProjectFileTest, MissingLabelAndCommentLoadEmptyAndOnlyTheFirstRootIsRead) {
@@ -110,8 +121,10 @@ TEST_F(ProjectFileTest, MissingLabelAndCommentLoadEmptyAndOnlyTheFirstRootIsRead
 
 TEST_F(ProjectFileTest, EveryFailedLoadLeavesTheEmptyAlbum) {
     std::string deep;
-    for (int i = 0; i < 2000; ++i) deep += "<folder name=\"d\"><file name=\"/p/a.jpg\"/>";
-    for (int i = 0; i < 2000; ++i) deep += "</folder>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "<folder name=\"d\"><file name=\"/p/a.jpg\"/>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "</folder>";
     const std::pair<const char*, std::string> cases[] = {
         {"not xml", "this is no project <"},
         {"no kestorroot/folder", "<?xml version=\"1.0\"?><kestor><folder name=\"a\"/></kestor>"},
@@ -140,4 +153,4 @@ TEST_F(ProjectFileTest, EveryFailedLoadLeavesTheEmptyAlbum) {
     EXPECT_TRUE(IsEmptyAlbum(project));
 }
 
-}  // namespace
+} // namespace
