@@ -28,7 +28,7 @@ std::string RootFolderPath(const std::string& dir, const std::string& text) {
     return text + "/";
 }
 
-}  // namespace
+} // namespace
 
 // Where a folder lives on disk, so that a symbolic link back to a folder being
 // scanned does not make the scan descend into itself again and again.
@@ -47,7 +47,9 @@ struct AlbumProject::FolderIdentity {
     }
 };
 
-AlbumProject::AlbumProject() { BuildEmptyAlbum(); }
+AlbumProject::AlbumProject() {
+    BuildEmptyAlbum();
+}
 
 AlbumProject::~AlbumProject() = default;
 

@@ -28,5 +28,6 @@ bool BrowsedFolder::SelectImage(int index) {
 std::string BrowsedFolder::SelectedPath() const {
     if (selectedIndex_ < 0 || static_cast<size_t>(selectedIndex_) >= fileNames_.size())
         return std::string();
-    return EnsureTrailingSeparator(currentFolder_) + fileNames_[static_cast<size_t>(selectedIndex_)];
+    return EnsureTrailingSeparator(currentFolder_) +
+           fileNames_[static_cast<size_t>(selectedIndex_)];
 }

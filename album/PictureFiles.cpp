@@ -20,7 +20,7 @@ bool HasPicturePrefix(const std::string& extension) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool IsImageFile(const std::string& lowerName) {
     size_t dot = lowerName.rfind('.');

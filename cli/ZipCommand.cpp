@@ -45,4 +45,4 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace

@@ -40,7 +40,9 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsSkippedFileName(const std::string& name) { return AsciiLower(name) == "thumbs.db"; }
+bool IsSkippedFileName(const std::string& name) {
+    return AsciiLower(name) == "thumbs.db";
+}
 
 class FolderPacker {
 public:
@@ -88,7 +90,7 @@ private:
     std::vector<FolderIdentity> ancestors_;
 };
 
-}  // namespace
+} // namespace
 
 ZipResult ZipFolder(ZipArchive& archive, const std::string& folder) {
     std::string root = EnsureTrailingSeparator(folder);

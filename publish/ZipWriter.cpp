@@ -21,7 +21,7 @@ constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
 constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
-constexpr uint16_t kVersionMadeBy = 0x0B17;  // host 11, zip 2.3
+constexpr uint16_t kVersionMadeBy = 0x0B17; // host 11, zip 2.3
 constexpr uint16_t kVersionNeeded = 20;
 constexpr uint16_t kFlagSizesFollow = 0x0008;
 // Names are UTF-8 on this platform; readers are told so, or they would take
@@ -29,8 +29,8 @@ constexpr uint16_t kFlagSizesFollow = 0x0008;
 constexpr uint16_t kFlagUtf8Name = 0x0800;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
-constexpr uint16_t kExtendedTimeId = 0x5455;  // "UT"
-constexpr uint8_t kExtendedTimeFlags = 0x07;  // modification, access, creation
+constexpr uint16_t kExtendedTimeId = 0x5455; // "UT"
+constexpr uint8_t kExtendedTimeFlags = 0x07; // modification, access, creation
 constexpr int kDeflateLevel = 8;
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemLevel = 8;
@@ -51,7 +51,8 @@ constexpr uint32_t kUnixOwnerRead = 0x01000000;
 constexpr uint32_t kUnixOwnerWrite = 0x00800000;
 constexpr uint32_t kUnixOwnerExecute = 0x00400000;
 
-const char* const kStoredExtensions[] = {".z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
+const char* const kStoredExtensions[] = {".z",   ".zip", ".zoo", ".arc",
+                                         ".lzh", ".arj", ".gz",  ".tgz"};
 
 // ---- little-endian record building ----------------------------------------------
 
@@ -118,8 +119,8 @@ bool WriteAll(int fd, const void* data, size_t size) {
 bool WriteAllAt(int fd, const std::vector<uint8_t>& data, uint64_t offset) {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t written = ::pwrite(fd, data.data() + done, data.size() - done,
-                                   static_cast<off_t>(offset + done));
+        ssize_t written =
+            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         done += static_cast<size_t>(written);
@@ -237,8 +238,8 @@ std::string OwnNameOf(const std::string& path) {
 
 uint32_t ExternalAttributes(const SourceFacts& facts, const std::string& sourcePath) {
     bool readOnly = (facts.mode & S_IWUSR) == 0;
-    uint32_t attributes = facts.isDirectory ? (kDosDirectory | kUnixDirectory)
-                                            : (kDosArchive | kUnixRegular);
+    uint32_t attributes =
+        facts.isDirectory ? (kDosDirectory | kUnixDirectory) : (kDosArchive | kUnixRegular);
     if (readOnly) attributes |= kDosReadOnly;
     if (OwnNameOf(sourcePath).compare(0, 1, ".") == 0) attributes |= kDosHidden;
     attributes |= kUnixOwnerRead;
@@ -311,9 +312,9 @@ void AppendCentralRecord(RecordBytes& record, const ZipEntry& entry) {
     record.U32(static_cast<uint32_t>(entry.size));
     record.U16(static_cast<uint16_t>(entry.name.size()));
     record.U16(9);
-    record.U16(0);  // comment length
-    record.U16(0);  // disk number start
-    record.U16(0);  // internal attributes
+    record.U16(0); // comment length
+    record.U16(0); // disk number start
+    record.U16(0); // internal attributes
     record.U32(entry.externalAttributes);
     record.U32(static_cast<uint32_t>(entry.offset));
     record.Text(entry.name);
@@ -326,13 +327,13 @@ void AppendCentralRecord(RecordBytes& record, const ZipEntry& entry) {
 void AppendEndRecord(RecordBytes& record, size_t entries, uint64_t directorySize,
                      uint64_t directoryOffset) {
     record.U32(kEndRecordSignature);
-    record.U16(0);  // this disk
-    record.U16(0);  // disk with the central directory
+    record.U16(0); // this disk
+    record.U16(0); // disk with the central directory
     record.U16(static_cast<uint16_t>(entries));
     record.U16(static_cast<uint16_t>(entries));
     record.U32(static_cast<uint32_t>(directorySize));
     record.U32(static_cast<uint32_t>(directoryOffset));
-    record.U16(0);  // comment length
+    record.U16(0); // comment length
 }
 
 // Releases the compressor whatever way the member's data ends.
@@ -355,7 +356,7 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace
+} // namespace
 
 // ---- the archive ------------------------------------------------------------------
 
@@ -370,8 +371,7 @@ private:
     ZipArchive() = default;
 
     ZipResult CheckCanAdd(const std::string& name) const;
-    ZipResult OpenSource(const std::string& sourcePath, UniqueFd& source,
-                         SourceFacts& facts) const;
+    ZipResult OpenSource(const std::string& sourcePath, UniqueFd& source, SourceFacts& facts) const;
     ZipEntry StartEntry(const std::string& name, const std::string& sourcePath,
                         const SourceFacts& facts) const;
     ZipResult WriteEntry(ZipEntry& entry, int source, const SourceFacts& facts);
@@ -380,7 +380,9 @@ private:
     ZipResult FinishEntry(ZipEntry& entry);
     ZipResult Failed(ZipResult result, uint64_t entryOffset);
     bool Write(const void* data, size_t size);
-    bool Write(const RecordBytes& record) { return Write(record.bytes().data(), record.bytes().size()); }
+    bool Write(const RecordBytes& record) {
+        return Write(record.bytes().data(), record.bytes().size());
+    }
 
     UniqueFd file_;
     bool seekable_ = false;
@@ -441,8 +443,8 @@ ZipEntry ZipArchive::StartEntry(const std::string& name, const std::string& sour
     ZipEntry entry;
     entry.name = name;
     if (facts.isDirectory && entry.name.back() != '/') entry.name += '/';
-    entry.method = facts.isDirectory || IsStoredByName(entry.name) ? kMethodStored
-                                                                   : kMethodDeflated;
+    entry.method =
+        facts.isDirectory || IsStoredByName(entry.name) ? kMethodStored : kMethodDeflated;
     entry.flags = kFlagSizesFollow | (HasNonAsciiByte(entry.name) ? kFlagUtf8Name : 0);
     entry.dosDateTime = DosDateTime(facts.modified.tv_sec);
     entry.size = facts.isDirectory ? 0 : facts.size;
@@ -574,7 +576,8 @@ ZipResult ZipArchive::Close() {
     }
     uint64_t directoryOffset = offset_;
     RecordBytes directory;
-    for (const ZipEntry& entry : entries_) AppendCentralRecord(directory, entry);
+    for (const ZipEntry& entry : entries_)
+        AppendCentralRecord(directory, entry);
     uint64_t directorySize = directory.bytes().size();
     AppendEndRecord(directory, entries_.size(), directorySize, directoryOffset);
     bool written = Write(directory);
@@ -611,28 +614,51 @@ bool ZipWritesTo(const ZipArchive& archive, const std::string& path) {
 
 const char* ZipResultText(uint32_t code) {
     switch (code) {
-    case kZipOk: return "Success";
-    case kZipDupHandle: return "Culdn't duplicate handle";
-    case kZipNoFile: return "Couldn't create/open file";
-    case kZipNoAlloc: return "Failed to allocate memory";
-    case kZipWrite: return "Error writing to file";
-    case kZipNotFound: return "File not found in the zipfile";
-    case kZipMore: return "Still more data to unzip";
-    case kZipCorrupt: return "Zipfile is corrupt or not a zipfile";
-    case kZipRead: return "Error reading file";
-    case kZipArgs: return "Caller: faulty arguments";
-    case kZipNotMemory: return "Caller: can only get memory of a memory zipfile";
-    case kZipMemorySize: return "Caller: not enough space allocated for memory zipfile";
-    case kZipPrevious: return "Caller: there was a previous error";
-    case kZipEnded: return "Caller: additions to the zip have already been ended";
-    case kZipSizeChanged: return "Zip-bug: the anticipated size turned out wrong";
-    case kZipPartialUnzip: return "Caller: the file had already been partially unzipped";
-    case kZipMixed: return "Caller: mixing creation and opening of zip";
-    case kZipTooLarge: return "Caller: the file is too large for a zip archive";
-    case kZipNotInitialised: return "Zip-bug: internal initialisation not completed";
-    case kZipSeek: return "Zip-bug: trying to seek the unseekable";
-    case kZipNoChange: return "Zip-bug: tried to change mind, but not allowed";
-    case kZipFlate: return "Zip-bug: an internal error during flation";
-    default: return "unknown zip result code";
+    case kZipOk:
+        return "Success";
+    case kZipDupHandle:
+        return "Culdn't duplicate handle";
+    case kZipNoFile:
+        return "Couldn't create/open file";
+    case kZipNoAlloc:
+        return "Failed to allocate memory";
+    case kZipWrite:
+        return "Error writing to file";
+    case kZipNotFound:
+        return "File not found in the zipfile";
+    case kZipMore:
+        return "Still more data to unzip";
+    case kZipCorrupt:
+        return "Zipfile is corrupt or not a zipfile";
+    case kZipRead:
+        return "Error reading file";
+    case kZipArgs:
+        return "Caller: faulty arguments";
+    case kZipNotMemory:
+        return "Caller: can only get memory of a memory zipfile";
+    case kZipMemorySize:
+        return "Caller: not enough space allocated for memory zipfile";
+    case kZipPrevious:
+        return "Caller: there was a previous error";
+    case kZipEnded:
+        return "Caller: additions to the zip have already been ended";
+    case kZipSizeChanged:
+        return "Zip-bug: the anticipated size turned out wrong";
+    case kZipPartialUnzip:
+        return "Caller: the file had already been partially unzipped";
+    case kZipMixed:
+        return "Caller: mixing creation and opening of zip";
+    case kZipTooLarge:
+        return "Caller: the file is too large for a zip archive";
+    case kZipNotInitialised:
+        return "Zip-bug: internal initialisation not completed";
+    case kZipSeek:
+        return "Zip-bug: trying to seek the unseekable";
+    case kZipNoChange:
+        return "Zip-bug: tried to change mind, but not allowed";
+    case kZipFlate:
+        return "Zip-bug: an internal error during flation";
+    default:
+        return "unknown zip result code";
     }
 }

@@ -11,13 +11,15 @@ namespace {
 
 std::vector<std::string> LabelsOf(const AlbumFolder& folder) {
     std::vector<std::string> labels;
-    for (const AlbumImage& image : folder.Images) labels.push_back(image.ImgLabel);
+    for (const AlbumImage& image : folder.Images)
+        labels.push_back(image.ImgLabel);
     return labels;
 }
 
 std::vector<std::string> ChildTexts(const AlbumProject::Node& node) {
     std::vector<std::string> texts;
-    for (size_t i = 0; i < node.ChildCount(); ++i) texts.push_back(node.Child(i)->Text());
+    for (size_t i = 0; i < node.ChildCount(); ++i)
+        texts.push_back(node.Child(i)->Text());
     return texts;
 }
 
@@ -25,9 +27,9 @@ std::vector<std::string> ChildTexts(const AlbumProject::Node& node) {
 class ImportTest : public ::testing::Test {
 protected:
     ImportTest() : disk_("import") {
-        for (const char* name : {"Trip/a.b.jpg", "Trip/photo.JPG", "Trip/x.jpeg2", "Trip/x.jp",
-                                 "Trip/notes.txt", "Trip/Day1/b.jpg", "Trip/d.gif/y.jpg",
-                                 "Trip/NoPhotos/Deeper/c.jpg"})
+        for (const char* name :
+             {"Trip/a.b.jpg", "Trip/photo.JPG", "Trip/x.jpeg2", "Trip/x.jp", "Trip/notes.txt",
+              "Trip/Day1/b.jpg", "Trip/d.gif/y.jpg", "Trip/NoPhotos/Deeper/c.jpg"})
             disk_.File(name);
         trip_ = disk_.Path("Trip");
     }
@@ -45,9 +47,9 @@ TEST_F(ImportTest, WithSubfoldersBuildsTreeOfFoldersThatHoldPhotos) {
     EXPECT_EQ(root->Text(), "Trip");
     EXPECT_EQ(root->Folder().FolderPath, "Trip/");
     // Names as listed, so photo.JPG still opens on a case-sensitive disk.
-    EXPECT_EQ(root->Folder().ImagePaths,
-              (std::vector<std::string>{trip_ + "/a.b.jpg", trip_ + "/photo.JPG",
-                                        trip_ + "/x.jpeg2"}));
+    EXPECT_EQ(
+        root->Folder().ImagePaths,
+        (std::vector<std::string>{trip_ + "/a.b.jpg", trip_ + "/photo.JPG", trip_ + "/x.jpeg2"}));
     EXPECT_EQ(LabelsOf(root->Folder()), (std::vector<std::string>{"a.b", "photo", "x"}));
     EXPECT_TRUE(std::ifstream(root->Folder().ImagePaths[1]).good());
 
@@ -121,7 +123,8 @@ public:
     }
     void ImagesRemoved(const AlbumFolder&, const std::vector<size_t>& indices) override {
         std::string text = "removed";
-        for (size_t i : indices) text += " " + std::to_string(i);
+        for (size_t i : indices)
+            text += " " + std::to_string(i);
         events.push_back(text);
     }
     void ImagesSwapped(const AlbumFolder&, size_t index) override {
@@ -147,13 +150,13 @@ TEST(AlbumProjectEdit, AddRemoveSwapKeepListsTogetherAndCountRight) {
     ExpectSameLength(folder);
     EXPECT_EQ(project.AlbumImageCount(), 5u);
     EXPECT_EQ(folder.ImagePaths[0], "/photos/a.jpg");
-    EXPECT_EQ(folder.ImagePaths[3], "/photos/a.jpg");  // the same picture twice: two photos
+    EXPECT_EQ(folder.ImagePaths[3], "/photos/a.jpg"); // the same picture twice: two photos
     EXPECT_EQ(LabelsOf(folder), (std::vector<std::string>{"a", "b.x", "c", "a", "e"}));
 
     EXPECT_TRUE(project.SetComment(folder, 3, "second"));
     EXPECT_EQ(folder.Images[0].Comment, "");
     EXPECT_TRUE(project.SwapImages(folder, 2));
-    EXPECT_FALSE(project.SwapImages(folder, 4));  // the last one cannot move down
+    EXPECT_FALSE(project.SwapImages(folder, 4)); // the last one cannot move down
     EXPECT_EQ(LabelsOf(folder), (std::vector<std::string>{"a", "b.x", "a", "c", "e"}));
     EXPECT_EQ(folder.Images[2].Comment, "second");
     EXPECT_EQ(folder.ImagePaths[3], "/photos/c.jpg");
@@ -169,9 +172,8 @@ TEST(AlbumProjectEdit, AddRemoveSwapKeepListsTogetherAndCountRight) {
     EXPECT_FALSE(project.SetLabel(folder, 2, "nothing there"));
     EXPECT_EQ(folder.Images[1].ImgLabel, "Sea");
 
-    EXPECT_EQ(observer.events,
-              (std::vector<std::string>{"added 0+5", "changed 3", "swapped 2", "removed 0 2 4",
-                                        "changed 1"}));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"added 0+5", "changed 3", "swapped 2",
+                                                         "removed 0 2 4", "changed 1"}));
     project.SetObserver(nullptr);
 }
 
@@ -219,4 +221,4 @@ TEST(AlbumProjectTree, EngineWalksFoldersDepthFirstInInsertionOrder) {
     EXPECT_EQ(tree.Data(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -22,13 +22,16 @@ CommandResult RunCommand(const std::string& command) {
     if (!pipe) return result;
     char buffer[4096];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
     int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 CommandResult Zip(const fs::path& folder, const fs::path& archive) {
     return RunCommand(std::string(KESTOR_CLI) + " zip " + Quoted(folder) + " " + Quoted(archive) +
@@ -98,4 +101,4 @@ TEST_F(ZipCommandTest, ExitCodesTellMissingFolderFromFailedArchive) {
     EXPECT_EQ(unwritable.output, "Couldn't create/open file\n");
 }
 
-}  // namespace
+} // namespace

@@ -30,13 +30,16 @@ CommandResult RunCommand(const std::string& command) {
     if (!pipe) return result;
     char buffer[4096];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
     int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 std::string Hex8(uint32_t value) {
     char hex[9];
@@ -46,12 +49,11 @@ std::string Hex8(uint32_t value) {
 
 // Lists "name size crc" per member after Python's zipfile has checked every CRC.
 CommandResult PythonZipCheck(const std::string& archive) {
-    const char* script =
-        "import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "bad = z.testzip()\n"
-        "if bad: sys.exit('bad member ' + bad)\n"
-        "for i in z.infolist(): print(i.filename, i.file_size, '%08x' % i.CRC)\n";
+    const char* script = "import sys, zipfile\n"
+                         "z = zipfile.ZipFile(sys.argv[1])\n"
+                         "bad = z.testzip()\n"
+                         "if bad: sys.exit('bad member ' + bad)\n"
+                         "for i in z.infolist(): print(i.filename, i.file_size, '%08x' % i.CRC)\n";
     return RunCommand("/usr/bin/python3 -c \"" + std::string(script) + "\" " + Quoted(archive));
 }
 
@@ -71,8 +73,10 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 std::string MixedContent(size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes;
-    while (bytes.size() < size / 2) bytes += "Kestor album page text. ";
-    while (bytes.size() < size) bytes += static_cast<char>(random() & 0xFF);
+    while (bytes.size() < size / 2)
+        bytes += "Kestor album page text. ";
+    while (bytes.size() < size)
+        bytes += static_cast<char>(random() & 0xFF);
     return bytes.substr(0, size);
 }
 
@@ -84,7 +88,9 @@ uint32_t Crc(const std::string& bytes) {
 uint32_t U16(const std::string& bytes, size_t at) {
     return static_cast<uint8_t>(bytes.at(at)) | static_cast<uint8_t>(bytes.at(at + 1)) << 8;
 }
-uint32_t U32(const std::string& bytes, size_t at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
+uint32_t U32(const std::string& bytes, size_t at) {
+    return U16(bytes, at) | U16(bytes, at + 2) << 16;
+}
 
 // One member as both its records describe it.
 struct Member {
@@ -131,9 +137,9 @@ Archive ParseArchive(const std::string& bytes) {
         m.size = U32(bytes, at + 24);
         uint32_t nameLength = U16(bytes, at + 28);
         m.centralExtraLength = U16(bytes, at + 30);
-        EXPECT_EQ(U16(bytes, at + 32), 0u);  // comment
-        EXPECT_EQ(U16(bytes, at + 34), 0u);  // disk
-        EXPECT_EQ(U16(bytes, at + 36), 0u);  // internal attributes
+        EXPECT_EQ(U16(bytes, at + 32), 0u); // comment
+        EXPECT_EQ(U16(bytes, at + 34), 0u); // disk
+        EXPECT_EQ(U16(bytes, at + 36), 0u); // internal attributes
         m.external = U32(bytes, at + 38);
         m.offset = U32(bytes, at + 42);
         m.name = bytes.substr(at + 46, nameLength);
@@ -226,8 +232,9 @@ TEST_F(ZipWriterTest, ArchiveIsAcceptedByUnzipZipinfoAndPython) {
     ZipHandle archive;
     ASSERT_EQ(CreateZip(zip_, archive), kZipOk);
     for (size_t i = 0; i < files.size(); ++i)
-        ASSERT_EQ(ZipAdd(*archive, files[i].first, Source("f" + std::to_string(i), files[i].second)),
-                  kZipOk)
+        ASSERT_EQ(
+            ZipAdd(*archive, files[i].first, Source("f" + std::to_string(i), files[i].second)),
+            kZipOk)
             << files[i].first;
     ASSERT_EQ(CloseZip(archive), kZipOk);
     EXPECT_FALSE(archive);
@@ -258,13 +265,13 @@ TEST_F(ZipWriterTest, RecordsHoldTheFormatsValues) {
 
     ZipHandle archive;
     ASSERT_EQ(CreateZip(zip_, archive), kZipOk);
-    for (const auto& [name, path] : std::vector<std::pair<std::string, std::string>>{
-             {"photo.JPG", photoPath},
-             {"old.ZIP", oldZip},
-             {"dir\\a.tar.gz", tarGz},
-             {"empty", empty},
-             {"locked.txt", readOnly},
-             {".hidden", hidden}})
+    for (const auto& [name, path] :
+         std::vector<std::pair<std::string, std::string>>{{"photo.JPG", photoPath},
+                                                          {"old.ZIP", oldZip},
+                                                          {"dir\\a.tar.gz", tarGz},
+                                                          {"empty", empty},
+                                                          {"locked.txt", readOnly},
+                                                          {".hidden", hidden}})
         ASSERT_EQ(ZipAdd(*archive, name, path), kZipOk) << name;
     ASSERT_EQ(CloseZip(archive), kZipOk);
 
@@ -296,7 +303,7 @@ TEST_F(ZipWriterTest, RecordsHoldTheFormatsValues) {
         EXPECT_EQ(m.localExtraLength, 17u);
         EXPECT_EQ(m.centralExtraLength, 9u);
         EXPECT_TRUE(m.localAgrees);
-        EXPECT_EQ(m.offset, offset);  // members follow each other without gaps
+        EXPECT_EQ(m.offset, offset); // members follow each other without gaps
         EXPECT_EQ(m.centralModified, m.modified);
         if (m.method == 0) {
             EXPECT_EQ(m.compressed, m.size);
@@ -307,7 +314,7 @@ TEST_F(ZipWriterTest, RecordsHoldTheFormatsValues) {
     EXPECT_EQ(parsed.members[0].crc, Crc(photo));
     EXPECT_LT(parsed.members[0].compressed, parsed.members[0].size);
     EXPECT_EQ(parsed.members[3].crc, 0u);
-    EXPECT_EQ(parsed.members[3].compressed, 2u);  // an empty raw Deflate stream
+    EXPECT_EQ(parsed.members[3].compressed, 2u); // an empty raw Deflate stream
 }
 
 TEST_F(ZipWriterTest, TimesAreClampedForTheStampButNotForTheDosDate) {
@@ -355,12 +362,12 @@ TEST_F(ZipWriterTest, FailedAdditionsKeepTheArchiveWhole) {
     ASSERT_EQ(CreateZip(zip_, archive), kZipOk);
     EXPECT_EQ(ZipAdd(*archive, "", good), kZipArgs);
     EXPECT_EQ(ZipAdd(*archive, "missing", (dir_ / "nothing").string()), kZipNoFile);
-    EXPECT_EQ(ZipAdd(*archive, "pipe", fifo), kZipNoFile);  // and it does not hang
+    EXPECT_EQ(ZipAdd(*archive, "pipe", fifo), kZipNoFile); // and it does not hang
     EXPECT_EQ(ZipAdd(*archive, "self.zip", zip_), kZipArgs);
     // None of these is sticky: the archive takes further files.
     EXPECT_EQ(ZipAdd(*archive, "good.txt", good), kZipOk);
     EXPECT_EQ(CloseZip(archive), kZipOk);
-    EXPECT_EQ(CloseZip(archive), kZipArgs);  // already closed and freed
+    EXPECT_EQ(CloseZip(archive), kZipArgs); // already closed and freed
 
     CommandResult python = PythonZipCheck(zip_);
     EXPECT_EQ(python.status, 0) << python.output;
@@ -369,9 +376,7 @@ TEST_F(ZipWriterTest, FailedAdditionsKeepTheArchiveWhole) {
 
 TEST_F(ZipWriterTest, MembersOfFourGibibytesAreRefused) {
     std::string huge = (dir_ / "src" / "huge.bin").string();
-    {
-        std::ofstream create(huge);
-    }
+    { std::ofstream create(huge); }
     if (::truncate(huge.c_str(), 0x100000000LL) != 0) GTEST_SKIP() << "no sparse files here";
     std::string small = Source("small.txt", "small");
 
@@ -456,7 +461,8 @@ TEST(ZipResultTextTest, NamesEveryCodeAndAdmitsUnknownOnes) {
         {kZipFlate, "Zip-bug: an internal error during flation"},
         {0x12345, "unknown zip result code"},
     };
-    for (const auto& [code, text] : cases) EXPECT_STREQ(ZipResultText(code), text);
+    for (const auto& [code, text] : cases)
+        EXPECT_STREQ(ZipResultText(code), text);
 }
 
-}  // namespace
+} // namespace
