@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the EXIF reader fuzz target into build-fuzz/ and fuzzes it for the given
+# Builds the EXIF reader fuzz target into build-fuzz/exif/ and fuzzes it for the given
 # number of seconds (default 600), seeded with the corpus photos.
 #   bench/fuzz-exif/run.sh [seconds]
 set -euo pipefail
@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${1:-600}"
-out="$root/build-fuzz"
+out="$root/build-fuzz/exif"
 seeds="$root/../shared/corpus/photos"
 
 mkdir -p "$out/found"
@@ -20,7 +20,7 @@ clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 seed_dirs=()
 [ -d "$seeds" ] && seed_dirs+=("$seeds")
 
-# New inputs go to found/; a crashing input is written to build-fuzz/ as crash-*.
+# New inputs go to found/; a crashing input is written to build-fuzz/exif/ as crash-*.
 cd "$out"
 exec ./exif-fuzzer -max_total_time="$seconds" -max_len=131072 -timeout=10 \
     -dict="$here/exif.dict" -print_final_stats=1 found "${seed_dirs[@]}"
