@@ -54,7 +54,7 @@ NewFile WriteNewFile(const std::string& path, const std::vector<unsigned char>& 
     return written && closed ? NewFile::Written : NewFile::Incomplete;
 }
 
-}  // namespace
+} // namespace
 
 bool ReplaceFileContents(const std::string& path, const std::vector<unsigned char>& bytes) {
     const std::string temporary = TemporaryNameBeside(path);

@@ -12,7 +12,7 @@ int CentredOffset(int boxSide, int fittedSide) {
     return static_cast<int>(static_cast<unsigned>(boxSide - fittedSide) / 2u);
 }
 
-}  // namespace
+} // namespace
 
 FitResult FitRect(int width, int height, int boxWidth, int boxHeight) {
     if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};

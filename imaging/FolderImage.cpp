@@ -47,10 +47,9 @@ VImage WithPhoto(const VImage& canvas, const Picture& photo) {
     return framed;
 }
 
-}  // namespace
+} // namespace
 
-PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
-                                int photoHeight) {
+PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth, int photoHeight) {
     const int innerWidth = imageWidth - 2 * kInset;
     const int innerHeight = imageHeight - 2 * kInset;
     if (innerWidth <= 0 || innerHeight <= 0 || photoWidth <= 0 || photoHeight <= 0) return {};
@@ -71,9 +70,8 @@ PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
     return place;
 }
 
-int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth,
-                       int boxHeight, int& outWidth, int& outHeight,
-                       const std::string& outputFolder) {
+int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth, int boxHeight,
+                       int& outWidth, int& outHeight, const std::string& outputFolder) {
     const FitResult fitted = FitRect(background, boxWidth, boxHeight);
     outWidth = fitted.Width();
     outHeight = fitted.Height();

@@ -26,6 +26,5 @@ PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
 // white frame whose path runs along the photo's edges shifted 2 pixels left.
 // JPEG at the encoder's default quality. Without a photo the background is
 // written alone. Returns 0, or -1 when nothing could be written.
-int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth,
-                       int boxHeight, int& outWidth, int& outHeight,
-                       const std::string& outputFolder);
+int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth, int boxHeight,
+                       int& outWidth, int& outHeight, const std::string& outputFolder);

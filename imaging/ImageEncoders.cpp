@@ -36,7 +36,9 @@ int LibraryQuality(unsigned quality) {
     return static_cast<int>(std::clamp(quality, 1u, 100u));
 }
 
-bool IsJpeg(const ImageEncoder& encoder) { return encoder.MimeType == "image/jpeg"; }
+bool IsJpeg(const ImageEncoder& encoder) {
+    return encoder.MimeType == "image/jpeg";
+}
 
 struct GStrvDeleter {
     void operator()(gchar** fields) const { g_strfreev(fields); }
@@ -61,7 +63,7 @@ vips::VOption* SaverOptions(const ImageEncoder& encoder, std::optional<unsigned>
     return options;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<ImageEncoder>& InstalledEncoders() {
     static const std::vector<ImageEncoder> encoders = ListEncoders();

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct ImageEncoder {
-    std::string MimeType;  // "image/jpeg", ...
-    std::string Saver;     // the libvips operation that writes it
-    std::string Format;    // the format name the saver is told, where it needs one
+    std::string MimeType; // "image/jpeg", ...
+    std::string Saver;    // the libvips operation that writes it
+    std::string Format;   // the format name the saver is told, where it needs one
 };
 
 // The encoders installed, in a fixed order: JPEG, BMP, GIF (each only when

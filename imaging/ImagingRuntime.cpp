@@ -13,7 +13,7 @@ bool StartOnce() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool StartImaging() {
     static std::once_flag once;
@@ -22,4 +22,6 @@ bool StartImaging() {
     return started;
 }
 
-void StopImaging() { vips_shutdown(); }
+void StopImaging() {
+    vips_shutdown();
+}

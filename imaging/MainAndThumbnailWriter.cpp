@@ -53,15 +53,17 @@ SourceFile OpenSource(const std::string& path) {
     return source;
 }
 
-int ShrunkSide(int side, int shrink) { return (side + shrink - 1) / shrink; }
+int ShrunkSide(int side, int shrink) {
+    return (side + shrink - 1) / shrink;
+}
 
 // The file's pixels, decoded as small as the output allows; for a second
 // pass over the same file the header image is spent, so `fresh` reopens it.
 VImage Decode(const std::string& path, const SourceFile& source, OutputSize size, bool crop,
               bool fresh) {
-    const int shrink = source.IsJpeg ? ChooseJpegShrink(source.Width, source.Height, crop,
-                                                        size.Width, size.Height)
-                                     : 1;
+    const int shrink =
+        source.IsJpeg ? ChooseJpegShrink(source.Width, source.Height, crop, size.Width, size.Height)
+                      : 1;
     if (shrink == 1 && !fresh) return source.Header;
     vips::VOption* options = SequentialAccess();
     if (shrink > 1) options->set("shrink", shrink);
@@ -94,7 +96,7 @@ bool WriteBoth(const MainImageRequest& main, const ThumbnailRequest& thumbnail,
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int ChooseJpegShrink(int width, int height, bool crop, int outWidth, int outHeight) {
     const int regionWidth = crop ? std::min(width, height) : width;
@@ -125,13 +127,13 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
         const VImage reduced =
             ScaleToOutput(AsOpaqueRgb(decoded), mainSize.Width, mainSize.Height, main.Crop)
                 .copy_memory();
-        const VImage thumb =
-            ReduceThumbnail(source, file, reduced, main, thumbnail, thumbSize);
+        const VImage thumb = ReduceThumbnail(source, file, reduced, main, thumbnail, thumbSize);
 
         EncodedOutputs outputs;
         outputs.Thumbnail =
             EncodeScaledJpeg(thumb, file.XDpi, file.YDpi, std::string(), thumbnail.Quality);
-        outputs.Main = EncodeScaledJpeg(reduced, file.XDpi, file.YDpi, main.Watermark, main.Quality);
+        outputs.Main =
+            EncodeScaledJpeg(reduced, file.XDpi, file.YDpi, main.Watermark, main.Quality);
         if (!WriteBoth(main, thumbnail, outputs)) return -1;
 
         sizes.MainWidth = mainSize.Width;

@@ -21,9 +21,9 @@ struct MainImageRequest {
     int BoxWidth = 0;
     int BoxHeight = 0;
     std::string OutputPath;
-    std::string Watermark;            // stamped when not empty
-    std::optional<unsigned> Quality;  // 0..100; absent: the encoder's default (75)
-    bool Crop = false;                // centred square stretched over the box
+    std::string Watermark;           // stamped when not empty
+    std::optional<unsigned> Quality; // 0..100; absent: the encoder's default (75)
+    bool Crop = false;               // centred square stretched over the box
 };
 
 struct ThumbnailRequest {
@@ -39,7 +39,7 @@ struct WrittenSizes {
     int MainHeight = 0;
     int ThumbnailWidth = 0;
     int ThumbnailHeight = 0;
-    int SourceWidth = 0;  // the photo's full size, from its header
+    int SourceWidth = 0; // the photo's full size, from its header
     int SourceHeight = 0;
     // The main image before the watermark, in memory, with the photo's
     // resolution: good enough to set into a folder image without decoding the

@@ -24,7 +24,7 @@ std::string ExtensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-}  // namespace
+} // namespace
 
 VImage OpenImageFile(const std::string& path, vips::VOption* options) {
     try {
@@ -57,8 +57,8 @@ int SavePicture(const Picture& picture, const std::string& path, const ImageEnco
                 std::optional<unsigned> quality) {
     if (!picture.IsValid() || !StartImaging()) return -1;
     try {
-        const VImage rgb = WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution,
-                                          picture.YResolution);
+        const VImage rgb =
+            WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution, picture.YResolution);
         return ReplaceFileContents(path, EncodeImage(rgb, encoder, quality)) ? 0 : -1;
     } catch (const vips::VError&) {
         vips_error_clear();

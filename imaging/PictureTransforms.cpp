@@ -27,15 +27,15 @@ VImage Turned(const VImage& image, RotateFlipTurn turn) {
     return image;
 }
 
-}  // namespace
+} // namespace
 
 Picture MakeThumbnail(const Picture& picture) {
     Picture thumbnail;
     if (!picture.IsValid() || !StartImaging()) return thumbnail;
     try {
-        thumbnail.Image = ResizeExactly(AsOpaqueRgb(picture.Image), kListThumbnailWidth,
-                                        kListThumbnailHeight)
-                              .copy_memory();
+        thumbnail.Image =
+            ResizeExactly(AsOpaqueRgb(picture.Image), kListThumbnailWidth, kListThumbnailHeight)
+                .copy_memory();
         thumbnail.XResolution = picture.XResolution;
         thumbnail.YResolution = picture.YResolution;
     } catch (const vips::VError&) {

@@ -12,10 +12,10 @@ constexpr int kListThumbnailHeight = 80;
 Picture MakeThumbnail(const Picture& picture);
 
 enum class RotateFlipTurn {
-    RotateLeft90,    // "Rotate Left 90": a quarter turn counter-clockwise
-    RotateRight90,   // "Rotate Right 90": a quarter turn clockwise
-    FlipHorizontal,  // "Flip Horizontal": mirrored left to right
-    FlipVertical,    // "Flip Vertical": mirrored top to bottom
+    RotateLeft90,   // "Rotate Left 90": a quarter turn counter-clockwise
+    RotateRight90,  // "Rotate Right 90": a quarter turn clockwise
+    FlipHorizontal, // "Flip Horizontal": mirrored left to right
+    FlipVertical,   // "Flip Vertical": mirrored top to bottom
 };
 
 // Turns `picture` in place; the two rotations swap its width and height (and

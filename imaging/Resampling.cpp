@@ -57,13 +57,13 @@ double Dpi(const VImage& image, double pixelsPerMillimetre) {
 
 VImage ToExactSize(const VImage& image, int width, int height) {
     if (image.width() == width && image.height() == height) return image;
-    const VImage cut = image.extract_area(0, 0, std::min(width, image.width()),
-                                          std::min(height, image.height()));
+    const VImage cut =
+        image.extract_area(0, 0, std::min(width, image.width()), std::min(height, image.height()));
     if (cut.width() == width && cut.height() == height) return cut;
     return cut.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
 }
 
-}  // namespace
+} // namespace
 
 VImage AsOpaqueRgb(const VImage& image) {
     VImage rgb = ToSrgb(image);
@@ -85,9 +85,8 @@ VImage ResizeExactly(const VImage& image, int width, int height) {
     if (image.width() == width && image.height() == height) return image;
     const double horizontal = static_cast<double>(width) / image.width();
     const double vertical = static_cast<double>(height) / image.height();
-    const VImage resized = image.resize(horizontal, VImage::option()
-                                                        ->set("vscale", vertical)
-                                                        ->set("kernel", VIPS_KERNEL_LANCZOS3));
+    const VImage resized = image.resize(
+        horizontal, VImage::option()->set("vscale", vertical)->set("kernel", VIPS_KERNEL_LANCZOS3));
     // The library rounds its output size; the caller's size is the law.
     return ToExactSize(resized, width, height);
 }
@@ -96,9 +95,13 @@ VImage ScaleToOutput(const VImage& image, int width, int height, bool crop) {
     return ResizeExactly(crop ? CentredSquare(image) : image, width, height);
 }
 
-double HorizontalDpi(const VImage& image) { return Dpi(image, image.xres()); }
+double HorizontalDpi(const VImage& image) {
+    return Dpi(image, image.xres());
+}
 
-double VerticalDpi(const VImage& image) { return Dpi(image, image.yres()); }
+double VerticalDpi(const VImage& image) {
+    return Dpi(image, image.yres());
+}
 
 VImage WithResolution(const VImage& image, double xDpi, double yDpi) {
     VImage tagged = image.copy(VImage::option()

@@ -21,7 +21,7 @@ unsigned char Mix(unsigned char below, unsigned char over, unsigned weight) {
         (below * (kFullWeight - weight) + over * weight + kFullWeight / 2) / kFullWeight);
 }
 
-}  // namespace
+} // namespace
 
 RgbCanvas::RgbCanvas(int width, int height, std::vector<unsigned char> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}

@@ -36,5 +36,5 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<unsigned char> pixels_;  // rows top to bottom, R G B per pixel
+    std::vector<unsigned char> pixels_; // rows top to bottom, R G B per pixel
 };

@@ -19,9 +19,10 @@ int SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& ou
     outHeight = size.Height;
     if (size.IsEmpty()) return -1;
     try {
-        const VImage scaled = ScaleToOutput(AsOpaqueRgb(picture.Image), size.Width, size.Height, crop);
-        const auto bytes = EncodeScaledJpeg(scaled, picture.XResolution, picture.YResolution,
-                                            watermark, quality);
+        const VImage scaled =
+            ScaleToOutput(AsOpaqueRgb(picture.Image), size.Width, size.Height, crop);
+        const auto bytes =
+            EncodeScaledJpeg(scaled, picture.XResolution, picture.YResolution, watermark, quality);
         return ReplaceFileContents(outputPath, bytes) ? 0 : -1;
     } catch (const vips::VError&) {
         vips_error_clear();

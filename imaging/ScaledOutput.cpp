@@ -16,7 +16,7 @@ VImage Watermarked(const VImage& scaled, const std::string& watermark, double dp
     return canvas.ToImage();
 }
 
-}  // namespace
+} // namespace
 
 OutputSize ScaledOutputSize(int width, int height, int boxWidth, int boxHeight, bool crop) {
     if (width <= 0 || height <= 0) return {};

@@ -44,9 +44,8 @@ int TextDpi(double dpi) {
 
 std::shared_ptr<const TextMask> Render(const std::string& text, int pointSize, int dpi) {
     const std::string font = "Arial Bold " + std::to_string(pointSize);
-    const VImage rendered = VImage::text(EscapedMarkup(text).c_str(), VImage::option()
-                                                                          ->set("font", font.c_str())
-                                                                          ->set("dpi", dpi));
+    const VImage rendered = VImage::text(
+        EscapedMarkup(text).c_str(), VImage::option()->set("font", font.c_str())->set("dpi", dpi));
     const VImage mask = rendered.cast(VIPS_FORMAT_UCHAR).copy_memory();
     auto result = std::make_shared<TextMask>();
     result->Width = mask.width();
@@ -82,10 +81,9 @@ void Remember(const MaskKey& key, std::shared_ptr<const TextMask> mask) {
     if (cache.emplace(key, std::move(mask)).second) cachedBytes += bytes;
 }
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int pointSize,
-                                               double dpi) {
+std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int pointSize, double dpi) {
     if (text.empty() || pointSize <= 0 || !StartImaging()) return nullptr;
     const MaskKey key{text, pointSize, TextDpi(dpi)};
     if (auto known = Cached(key)) return known;

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct TextMask {
-    int Width = 0;   // the measured size of the text's ink
+    int Width = 0; // the measured size of the text's ink
     int Height = 0;
-    std::vector<unsigned char> Coverage;  // Width x Height, 0 (none) to 255 (full)
+    std::vector<unsigned char> Coverage; // Width x Height, 0 (none) to 255 (full)
 };
 
 // `text` (plain text, not markup) in bold Arial, or the closest installed

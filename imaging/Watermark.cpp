@@ -13,7 +13,6 @@ namespace {
 constexpr int kCandidatePointSizes[] = {28, 24, 16, 14, 12, 10, 8, 6, 4};
 constexpr int kSmallestPointSize = 4;
 
-
 constexpr unsigned char kWatermarkAlpha = 0x99;
 constexpr RgbColour kShadow{0, 0, 0};
 constexpr RgbColour kLetters{255, 255, 255};
@@ -49,7 +48,7 @@ int TextTop(int canvasHeight, int referenceHeight) {
     return baseline - referenceHeight / 2;
 }
 
-}  // namespace
+} // namespace
 
 WatermarkLayout ChooseWatermarkLayout(int canvasWidth, double dpi) {
     WatermarkLayout layout;

@@ -10,8 +10,8 @@ class RgbCanvas;
 extern const char kWatermarkReferenceLine[];
 
 struct WatermarkLayout {
-    int PointSize = 0;        // chosen font size in points
-    int ReferenceHeight = 0;  // measured height of the reference line at that size, pixels
+    int PointSize = 0;       // chosen font size in points
+    int ReferenceHeight = 0; // measured height of the reference line at that size, pixels
 };
 
 // The largest of 28, 24, 16, 14, 12, 10, 8, 6 and 4 points at which a fixed

@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPhotoWidth = 4000;  // 12 megapixels, 4:3
+constexpr int kPhotoWidth = 4000; // 12 megapixels, 4:3
 constexpr int kPhotoHeight = 3000;
 constexpr int kMainBox = 1024;
 constexpr unsigned kMainQuality = 75;
@@ -98,8 +98,8 @@ VImage PhotoLike(int width, int height, int seed) {
     VImage rgb = (sky + Smooth(width, height, 200, 30.0, seed) - 128.0)
                      .bandjoin(sky * 0.9 + Smooth(width, height, 150, 30.0, seed + 1) - 128.0)
                      .bandjoin(sky * 1.1 + Smooth(width, height, 250, 30.0, seed + 2) - 128.0);
-    rgb = rgb + (Smooth(width, height, 12, 25.0, seed + 3) - 128.0);  // foliage, fabric
-    rgb = rgb + (Smooth(width, height, 3, 12.0, seed + 4) - 128.0);   // fine texture
+    rgb = rgb + (Smooth(width, height, 12, 25.0, seed + 3) - 128.0); // foliage, fabric
+    rgb = rgb + (Smooth(width, height, 3, 12.0, seed + 4) - 128.0);  // fine texture
     for (int i = 0; i < 6; ++i) {
         const double cx = width * (0.1 + 0.15 * i);
         const double cy = height * (0.3 + 0.08 * ((i * 7 + seed) % 6));
@@ -109,15 +109,15 @@ VImage PhotoLike(int width, int height, int seed) {
     }
     const VImage pole = (xy[0] > width * 0.62) & (xy[0] < width * 0.635);
     rgb = pole.ifthenelse(rgb * 0.2, rgb);
-    const VImage noise = VImage::gaussnoise(width, height,
-                                            VImage::option()->set("sigma", 3.0)->set("seed", seed + 5));
+    const VImage noise = VImage::gaussnoise(
+        width, height, VImage::option()->set("sigma", 3.0)->set("seed", seed + 5));
     return (rgb + (noise - 128.0))
         .cast(VIPS_FORMAT_UCHAR)
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
 void MakePhotos(const Options& options) {
-    vips_concurrency_set(2);  // making the photos is not what is measured
+    vips_concurrency_set(2); // making the photos is not what is measured
     for (int i = 0; i < options.photos; ++i) {
         const std::string path = PhotoPath(options.work, i);
         if (std::filesystem::exists(path)) continue;
@@ -146,7 +146,7 @@ int RunPipeline(const std::string& work, int photos) {
     std::filesystem::create_directories(work + "/out");
     WrittenSizes sizes;
     const auto coldStart = Clock::now();
-    if (!RunOnePhoto(work, 0, sizes)) return 1;  // also loads fonts, starts the library
+    if (!RunOnePhoto(work, 0, sizes)) return 1; // also loads fonts, starts the library
     const double firstMs = Milliseconds(Clock::now() - coldStart);
     const double rssAfterFirst = PeakRssMb();
 
@@ -166,7 +166,8 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& stdoutPa
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -192,10 +193,11 @@ bool MeasurePipeline(const Options& options, PipelineRun& run) {
 double MeasureVipsthumbnail(const Options& options) {
     std::filesystem::create_directories(options.work + "/vt");
     std::vector<std::string> photos;
-    for (int i = 0; i < options.photos; ++i) photos.push_back(PhotoPath(options.work, i));
+    for (int i = 0; i < options.photos; ++i)
+        photos.push_back(PhotoPath(options.work, i));
     const auto pass = [&](int box, const std::string& output) {
-        std::vector<std::string> arguments = {"vipsthumbnail", "--vips-concurrency=1", "-s",
-                                              std::to_string(box), "-o", output};
+        std::vector<std::string> arguments = {
+            "vipsthumbnail", "--vips-concurrency=1", "-s", std::to_string(box), "-o", output};
         arguments.insert(arguments.end(), photos.begin(), photos.end());
         return Spawn(arguments, "/dev/null") == 0;
     };
@@ -231,8 +233,8 @@ VImage LanczosReference(const std::string& path, int width, int height) {
 double MainImagePsnr(const Options& options, int index) {
     WrittenSizes sizes;
     if (!RunOnePhoto(options.work, index, sizes)) return 0;
-    const VImage reference = LanczosReference(PhotoPath(options.work, index), sizes.MainWidth,
-                                              sizes.MainHeight);
+    const VImage reference =
+        LanczosReference(PhotoPath(options.work, index), sizes.MainWidth, sizes.MainHeight);
     return Psnr(sizes.Reduced.Image, reference);
 }
 
@@ -269,11 +271,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (argument == "--photos" && hasValue) options.photos = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--rounds" && hasValue) options.rounds = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--work" && hasValue) options.work = argv[++i];
-        else if (argument == "--sweep") options.sweep = true;
-        else return false;
+        if (argument == "--photos" && hasValue)
+            options.photos = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--rounds" && hasValue)
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--work" && hasValue)
+            options.work = argv[++i];
+        else if (argument == "--sweep")
+            options.sweep = true;
+        else
+            return false;
     }
     return true;
 }
@@ -284,7 +291,9 @@ std::string MakeWorkFolder() {
     return made ? made : "";
 }
 
-const char* Verdict(bool met) { return met ? "ok" : "MISSED"; }
+const char* Verdict(bool met) {
+    return met ? "ok" : "MISSED";
+}
 
 int RunBenchmark(const Options& options) {
     std::printf("making %d photo-like %dx%d JPEGs in %s ...\n", options.photos, kPhotoWidth,
@@ -318,7 +327,8 @@ int RunBenchmark(const Options& options) {
         worstPsnr = std::min(worstPsnr, MainImagePsnr(options, i));
 
     const double ratio = best.msPerPhoto / bestVips;
-    std::printf("\nbest of %d rounds, %d photos, single-threaded:\n", options.rounds, options.photos);
+    std::printf("\nbest of %d rounds, %d photos, single-threaded:\n", options.rounds,
+                options.photos);
     std::printf("  kestor main+thumbnail   %8.1f ms/photo (first photo, cold: %.1f ms)\n",
                 best.msPerPhoto, best.firstPhotoMs);
     std::printf("  vipsthumbnail, 2 passes %8.1f ms/photo\n", bestVips);
@@ -326,14 +336,14 @@ int RunBenchmark(const Options& options) {
                 Verdict(ratio <= kTargetRatio));
     std::printf("  main image PSNR (worst) %8.2f dB target >= %.0f  %s\n", worstPsnr, kTargetPsnr,
                 Verdict(worstPsnr >= kTargetPsnr));
-    std::printf("  peak RSS                %8.1f MB (after the first photo %.1f MB) target < %.0f  %s\n",
-                best.rssPeakMb, best.rssAfterFirstMb, kTargetRssMb,
-                Verdict(best.rssPeakMb < kTargetRssMb));
+    std::printf(
+        "  peak RSS                %8.1f MB (after the first photo %.1f MB) target < %.0f  %s\n",
+        best.rssPeakMb, best.rssAfterFirstMb, kTargetRssMb, Verdict(best.rssPeakMb < kTargetRssMb));
     if (options.sweep) SweepShrink(options);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!StartImaging()) return 1;
@@ -342,7 +352,8 @@ int main(int argc, char** argv) {
 
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--photos N] [--rounds R] [--work DIR] [--sweep]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--photos N] [--rounds R] [--work DIR] [--sweep]\n",
+                     argv[0]);
         return 2;
     }
     const bool ownFolder = options.work.empty();

@@ -18,9 +18,9 @@ const std::string kPhotos = std::string(KESTOR_CORPUS_DIR) + "/photos/";
 
 struct ExifFacts {
     double xResolution = 0;
-    int resolutionUnit = 0;  // 2 inches, 3 centimetres
+    int resolutionUnit = 0; // 2 inches, 3 centimetres
     double jfifXResolution = 0;
-    int jfifUnit = -1;  // -1 no JFIF segment
+    int jfifUnit = -1; // -1 no JFIF segment
     int width = 0;
     int height = 0;
 };
@@ -38,7 +38,8 @@ double NumberOr(const std::string& field, double otherwise) {
 std::map<std::string, ExifFacts> ReadWithExiftool() {
     const std::string command = "exiftool -n -T -FileName -EXIF:XResolution -EXIF:ResolutionUnit "
                                 "-JFIF:XResolution -JFIF:ResolutionUnit -File:ImageWidth "
-                                "-File:ImageHeight -ext jpg '" + kPhotos + "' 2>/dev/null";
+                                "-File:ImageHeight -ext jpg '" +
+                                kPhotos + "' 2>/dev/null";
     std::map<std::string, ExifFacts> facts;
     const std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
     if (!pipe) return facts;
@@ -70,7 +71,7 @@ bool HasPlainResolution(const ExifFacts& f) {
     return f.jfifUnit == -1 || (f.jfifUnit == 1 && f.jfifXResolution == f.xResolution);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CorpusPhotos, DecodeOrFailCleanlyWithTheirSizeAndResolution) {
     ASSERT_TRUE(StartImaging());

@@ -24,9 +24,9 @@ TEST(FitRect, FitsIntoTheBoxCentredOnTheFreeAxis) {
         {1200, 1600, 640, 480, 140, 0, 500, 480}, // portrait: 360 wide, centred
         {100, 50, 640, 480, 0, 80, 640, 400},     // smaller pictures are enlarged
         {500, 500, 640, 480, 80, 0, 560, 480},
-        {4000, 10, 640, 480, 0, 239, 640, 240},   // a sliver keeps its rounding down
+        {4000, 10, 640, 480, 0, 239, 640, 240}, // a sliver keeps its rounding down
         {641, 481, 641, 481, 0, 0, 641, 481},
-        {1, 1000, 100, 100, 50, 0, 50, 100},      // too thin for one column
+        {1, 1000, 100, 100, 50, 0, 50, 100}, // too thin for one column
     };
     for (const FitCase& c : cases) {
         const FitResult r = FitRect(c.width, c.height, c.boxWidth, c.boxHeight);
@@ -38,8 +38,11 @@ TEST(FitRect, FitsIntoTheBoxCentredOnTheFreeAxis) {
 }
 
 TEST(FitRect, EmptyPictureOrBoxGivesAnEmptyRectangle) {
-    const int sizes[][4] = {{0, 100, 640, 480}, {100, 0, 640, 480}, {0, 0, 640, 480},
-                            {100, 100, 0, 480}, {-5, 100, 640, 480}};
+    const int sizes[][4] = {{0, 100, 640, 480},
+                            {100, 0, 640, 480},
+                            {0, 0, 640, 480},
+                            {100, 100, 0, 480},
+                            {-5, 100, 640, 480}};
     for (const auto& s : sizes) {
         const FitResult r = FitRect(s[0], s[1], s[2], s[3]);
         EXPECT_EQ(r.Width(), 0);
@@ -64,19 +67,16 @@ struct ScaleCase {
 
 TEST_F(ScaledImage, WritesTheFittedOrCroppedSize) {
     const ScaleCase cases[] = {
-        {1600, 1200, 640, 480, false, 640, 480},
-        {1200, 1600, 640, 480, false, 360, 480},
-        {100, 50, 640, 480, false, 640, 320},
-        {1600, 1200, 100, 100, true, 100, 100},
-        {1600, 1200, 120, 80, true, 120, 80},
-        {1200, 1600, 120, 80, true, 120, 80},
+        {1600, 1200, 640, 480, false, 640, 480}, {1200, 1600, 640, 480, false, 360, 480},
+        {100, 50, 640, 480, false, 640, 320},    {1600, 1200, 100, 100, true, 100, 100},
+        {1600, 1200, 120, 80, true, 120, 80},    {1200, 1600, 120, 80, true, 120, 80},
     };
     for (const ScaleCase& c : cases) {
         const Picture picture = MakePicture(Solid(c.width, c.height, {90, 120, 150}));
         const std::string out = folder.File("scaled.jpg");
         int width = 0, height = 0;
-        ASSERT_EQ(SaveScaledImage(picture, c.boxWidth, c.boxHeight, width, height, out, "",
-                                  c.crop, std::nullopt),
+        ASSERT_EQ(SaveScaledImage(picture, c.boxWidth, c.boxHeight, width, height, out, "", c.crop,
+                                  std::nullopt),
                   0);
         EXPECT_EQ(width, c.outWidth);
         EXPECT_EQ(height, c.outHeight);
@@ -106,7 +106,7 @@ TEST_F(ScaledImage, CropUsesTheCentredSquare) {
 
 TEST_F(ScaledImage, CarriesTheResolutionAndNoOtherMetadata) {
     VImage tagged = Solid(80, 60, {50, 60, 70});
-    tagged.set("orientation", 6);  // would make viewers turn the unturned pixels
+    tagged.set("orientation", 6); // would make viewers turn the unturned pixels
     tagged.set("exif-ifd0-Make", "Camera maker");
     const std::string out = folder.File("dpi.jpg");
     int width = 0, height = 0;
@@ -136,8 +136,8 @@ TEST_F(ScaledImage, QualityChangesTheEncodingAndAbsentMeansSeventyFive) {
     };
     EXPECT_EQ(sizeAt(std::nullopt), sizeAt(75u));
     EXPECT_LT(sizeAt(20u), sizeAt(95u));
-    EXPECT_GT(sizeAt(0u), 0u);    // lowest quality, still a picture
-    EXPECT_GT(sizeAt(500u), 0u);  // beyond 100 reads as 100
+    EXPECT_GT(sizeAt(0u), 0u);   // lowest quality, still a picture
+    EXPECT_GT(sizeAt(500u), 0u); // beyond 100 reads as 100
 }
 
 TEST_F(ScaledImage, InvalidPictureWritesNothing) {
@@ -191,12 +191,12 @@ TEST_F(WatermarkTest, LandsCentredAboveTheBottomFivePercent) {
     const auto text = RenderTextMask("Kestor 2024", layout.PointSize, 96.0);
     ASSERT_TRUE(text);
     ASSERT_GT(layout.ReferenceHeight, 0);
-    const int top = 190 - layout.ReferenceHeight / 2;  // 200 - 5% of 200
+    const int top = 190 - layout.ReferenceHeight / 2; // 200 - 5% of 200
     const int left = 200 - text->Width / 2;
 
     const ChangedArea area = CompareCanvases(before, after);
     EXPECT_EQ(area.firstRow, top);
-    EXPECT_EQ(area.lastRow, top + text->Height);  // the shadow reaches one row lower
+    EXPECT_EQ(area.lastRow, top + text->Height); // the shadow reaches one row lower
     EXPECT_EQ(area.firstColumn, left);
     EXPECT_EQ(area.lastColumn, left + text->Width);
     EXPECT_TRUE(area.brighter);
@@ -210,9 +210,9 @@ TEST_F(WatermarkTest, BlendsWhiteAndBlackAtPointSixOpacity) {
     solid.Coverage.assign(8, 255);
     RgbCanvas canvas = RgbCanvas::FromImage(Solid(10, 4, {100, 100, 100}));
     canvas.Blend(solid, 1, 1, {255, 255, 255}, 0x99);
-    canvas.Blend(solid, -2, -1, {0, 0, 0}, 0x99);  // clipped at the top left
-    EXPECT_EQ(canvas.At(2, 2).Red, 193);  // 100 + (255 - 100) * 0.6
-    EXPECT_EQ(canvas.At(0, 0).Red, 40);   // 100 * 0.4
+    canvas.Blend(solid, -2, -1, {0, 0, 0}, 0x99); // clipped at the top left
+    EXPECT_EQ(canvas.At(2, 2).Red, 193);          // 100 + (255 - 100) * 0.6
+    EXPECT_EQ(canvas.At(0, 0).Red, 40);           // 100 * 0.4
     EXPECT_EQ(canvas.At(9, 3).Red, 100);
 }
 
@@ -233,7 +233,7 @@ TEST_F(WatermarkTest, PicksTheLargestSizeWhoseReferenceLineFits) {
         }
     }
     EXPECT_EQ(ChooseWatermarkLayout(3000, 96.0).PointSize, 28);
-    EXPECT_EQ(ChooseWatermarkLayout(60, 96.0).PointSize, 4);  // even 4 points is too wide
+    EXPECT_EQ(ChooseWatermarkLayout(60, 96.0).PointSize, 4); // even 4 points is too wide
     // Points are physical: the same canvas at a higher resolution takes smaller type.
     EXPECT_LT(ChooseWatermarkLayout(800, 300.0).PointSize,
               ChooseWatermarkLayout(800, 96.0).PointSize);
@@ -252,9 +252,9 @@ TEST_F(ScaledImage, WatermarkChangesOnlyTheBlocksAroundItsBand) {
     const std::string plain = folder.File("plain.jpg");
     const std::string marked = folder.File("marked.jpg");
     ASSERT_EQ(SaveScaledImage(picture, 400, 400, width, height, plain, "", false, 90u), 0);
-    ASSERT_EQ(SaveScaledImage(picture, 400, 400, width, height, marked, "(c) Kestor & Co", false,
-                              90u),
-              0);
+    ASSERT_EQ(
+        SaveScaledImage(picture, 400, 400, width, height, marked, "(c) Kestor & Co", false, 90u),
+        0);
     ASSERT_EQ(height, 300);
 
     const WatermarkLayout layout = ChooseWatermarkLayout(400, 96.0);
@@ -269,8 +269,8 @@ TEST_F(ScaledImage, WatermarkChangesOnlyTheBlocksAroundItsBand) {
     const int bandRight = (left + text->Width + 2 + 15) / 16 * 16;
 
     const VImage changed = (ReadPixels(plain) - ReadPixels(marked)).abs().bandmean() > 8;
-    const VImage outside =
-        changed.insert(VImage::black(bandRight - bandLeft, bandBottom - bandTop), bandLeft, bandTop);
+    const VImage outside = changed.insert(VImage::black(bandRight - bandLeft, bandBottom - bandTop),
+                                          bandLeft, bandTop);
     EXPECT_EQ(outside.max(), 0.0) << "pixels changed outside the watermark's band";
     EXPECT_GT(changed.extract_area(0, top, 400, layout.ReferenceHeight).max(), 0.0);
 }
@@ -283,10 +283,10 @@ TEST(FolderPhotoPlacement, FitsTheInsetAreaCentred) {
         PhotoPlacement expected;
     };
     const Case cases[] = {
-        {300, 200, 200, 100, {20, 35, 260, 130}},  // wide photo: full inner width
-        {300, 200, 100, 200, {110, 20, 80, 160}},   // tall photo: full inner height
+        {300, 200, 200, 100, {20, 35, 260, 130}}, // wide photo: full inner width
+        {300, 200, 100, 200, {110, 20, 80, 160}}, // tall photo: full inner height
         {140, 140, 50, 50, {20, 20, 100, 100}},
-        {40, 100, 50, 50, {0, 0, 0, 0}},           // no inner area left
+        {40, 100, 50, 50, {0, 0, 0, 0}}, // no inner area left
     };
     for (const Case& c : cases) {
         const PhotoPlacement p =
@@ -336,9 +336,8 @@ TEST_F(ScaledImage, FolderImageFramesThePhotoInWhite) {
         EXPECT_TRUE(isBackground(x, 25)) << x;
         EXPECT_TRUE(isBackground(x, 175)) << x;
     }
-    EXPECT_DOUBLE_EQ(VImage::new_from_file((folder.Path() + "thumb/folder_1.jpg").c_str()).xres() *
-                         25.4,
-                     96.0);
+    EXPECT_DOUBLE_EQ(
+        VImage::new_from_file((folder.Path() + "thumb/folder_1.jpg").c_str()).xres() * 25.4, 96.0);
 }
 
 TEST_F(ScaledImage, FolderImageWithoutPhotoOrBackground) {
@@ -358,7 +357,7 @@ TEST_F(ScaledImage, RotateFlipMovesTheCornerAndSwapsTheSize) {
     struct Case {
         RotateFlipTurn turn;
         int width, height;
-        int markX, markY;  // where the top-left marker ends up
+        int markX, markY; // where the top-left marker ends up
     };
     const Case cases[] = {
         {RotateFlipTurn::RotateLeft90, 20, 30, 0, 29},
@@ -402,18 +401,19 @@ TEST(Encoders, AnswerFromTheInstalledSaversByExactMimeType) {
     EXPECT_GT(FindEncoder("image/bmp"), 0);
     EXPECT_GT(FindEncoder("image/gif"), 0);
     EXPECT_EQ(FindEncoder("image/emf", &encoder), -1);
-    EXPECT_EQ(encoder.MimeType, "image/jpeg");  // untouched on failure
+    EXPECT_EQ(encoder.MimeType, "image/jpeg"); // untouched on failure
     EXPECT_EQ(FindEncoder("IMAGE/JPEG"), -1);
     EXPECT_EQ(FindEncoder(""), -1);
 }
 
 TEST(Encoders, OwnNameFollowsTheLowerCasedExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/b.bmp", "image/bmp"},    {"/a/B.BMP", "image/bmp"},  {"x.Jpg", "image/jpeg"},
-        {"x.gif", "image/gif"},       {"x.tif", "image/emf"},     {"x.jpeg", "image/emf"},
+        {"/a/b.bmp", "image/bmp"},     {"/a/B.BMP", "image/bmp"}, {"x.Jpg", "image/jpeg"},
+        {"x.gif", "image/gif"},        {"x.tif", "image/emf"},    {"x.jpeg", "image/emf"},
         {"/a.jpg/noext", "image/emf"}, {"x.", "image/emf"},
     };
-    for (const auto& [path, mime] : cases) EXPECT_EQ(MimeTypeForOwnName(path), mime) << path;
+    for (const auto& [path, mime] : cases)
+        EXPECT_EQ(MimeTypeForOwnName(path), mime) << path;
 }
 
 class PictureFiles : public ::testing::Test {
@@ -439,8 +439,9 @@ TEST_F(PictureFiles, SavingUnderAnUnwritableTypeLeavesTheFileAlone) {
 TEST_F(PictureFiles, SavesOverItsOwnFileInEachWritableType) {
     for (const char* name : {"turn.jpg", "turn.bmp", "turn.gif"}) {
         const std::string path = folder.File(name);
-        Solid(30, 20, {200, 20, 20}).insert(Solid(10, 20, {20, 20, 200}), 20, 0).pngsave(
-            (path + ".png").c_str());
+        Solid(30, 20, {200, 20, 20})
+            .insert(Solid(10, 20, {20, 20, 200}), 20, 0)
+            .pngsave((path + ".png").c_str());
         Picture picture;
         ASSERT_EQ(LoadPicture(path + ".png", picture), 0);
         ASSERT_EQ(SavePictureUnderOwnName(picture, path), 0) << name;
@@ -452,7 +453,7 @@ TEST_F(PictureFiles, SavesOverItsOwnFileInEachWritableType) {
         ASSERT_EQ(LoadPicture(path, again), 0) << name;
         EXPECT_EQ(again.Width(), 20) << name;
         EXPECT_EQ(again.Height(), 30) << name;
-        EXPECT_GT(PixelAt(again.Image, 10, 25)[2], 150.0) << name;  // blue end now at the bottom
+        EXPECT_GT(PixelAt(again.Image, 10, 25)[2], 150.0) << name; // blue end now at the bottom
     }
 }
 
@@ -503,12 +504,12 @@ TEST_F(PictureFiles, ReadsEveryInputFormatAsOpaqueRgb) {
 TEST_F(PictureFiles, ReadsAWindowsMetafileThroughImageMagick) {
     // A placeable metafile, 320 x 240 units at 96 per inch, with one rectangle.
     const unsigned char wmf[] = {
-        0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x01, 0xF0, 0x00,
-        0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC1, 0x56,  // placeable header and checksum
-        0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00,
-        0x00, 0x00, 0x00, 0x00,                          // metafile header
-        0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0xC8, 0x00, 0x2C, 0x01, 0x14, 0x00, 0x14, 0x00,
-        0x03, 0x00, 0x00, 0x00, 0x00, 0x00};             // rectangle, end of file
+        0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x01,
+        0xF0, 0x00, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC1, 0x56, // placeable header and checksum
+        0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x13, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, // metafile header
+        0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0xC8, 0x00, 0x2C, 0x01, 0x14, 0x00,
+        0x14, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}; // rectangle, end of file
     const std::string bytes(reinterpret_cast<const char*>(wmf), sizeof wmf);
     WriteBytes(folder.File("drawing.wmf"), bytes);
     Picture picture;
@@ -523,10 +524,24 @@ std::string JpegWithDensity(const TempFolder& folder, int unit, int x, int y) {
     const std::string path = folder.File("density.jpg");
     Solid(16, 16, {9, 9, 9}).jpegsave(path.c_str(), VImage::option()->set("strip", true));
     const std::string bytes = ReadBytes(path);
-    const char jfif[] = {'\xFF', '\xE0', 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1,
-                         static_cast<char>(unit), static_cast<char>(x >> 8),
-                         static_cast<char>(x & 0xFF), static_cast<char>(y >> 8),
-                         static_cast<char>(y & 0xFF), 0, 0};
+    const char jfif[] = {'\xFF',
+                         '\xE0',
+                         0,
+                         16,
+                         'J',
+                         'F',
+                         'I',
+                         'F',
+                         0,
+                         1,
+                         1,
+                         static_cast<char>(unit),
+                         static_cast<char>(x >> 8),
+                         static_cast<char>(x & 0xFF),
+                         static_cast<char>(y >> 8),
+                         static_cast<char>(y & 0xFF),
+                         0,
+                         0};
     WriteBytes(path, bytes.substr(0, 2) + std::string(jfif, sizeof jfif) + bytes.substr(2));
     return path;
 }
@@ -546,8 +561,8 @@ TEST_F(PictureFiles, ResolutionInDotsPerInchWith96WhenNotStated) {
         EXPECT_DOUBLE_EQ(picture.XResolution, c.xDpi) << c.unit << " " << c.x;
         EXPECT_DOUBLE_EQ(picture.YResolution, c.yDpi) << c.unit << " " << c.y;
     }
-    Solid(16, 16, {9, 9, 9}).jpegsave(folder.File("bare.jpg").c_str(),
-                                      VImage::option()->set("strip", true));
+    Solid(16, 16, {9, 9, 9})
+        .jpegsave(folder.File("bare.jpg").c_str(), VImage::option()->set("strip", true));
     Solid(8, 8, {1, 1, 1}).pngsave(folder.File("plain.png").c_str());
     WithResolution(Solid(8, 8, {1, 1, 1}), 300.0, 150.0).pngsave(folder.File("phys.png").c_str());
     WithResolution(Solid(8, 8, {1, 1, 1}), 300.0, 150.0).tiffsave(folder.File("res.tif").c_str());

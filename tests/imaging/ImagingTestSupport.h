@@ -43,7 +43,9 @@ private:
     std::filesystem::path path_;
 };
 
-inline void StartLibrary() { ASSERT_TRUE(StartImaging()); }
+inline void StartLibrary() {
+    ASSERT_TRUE(StartImaging());
+}
 
 // A uniform 8-bit RGB image.
 inline VImage Solid(int width, int height, std::vector<double> rgb) {
@@ -104,4 +106,4 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace imaging_test
+} // namespace imaging_test

@@ -2,6 +2,8 @@
 
 #include "imaging/ImageOps.h"
 
+#include <thread>
+
 using namespace imaging_test;
 
 class MainAndThumbnail : public ::testing::Test {
@@ -30,7 +32,7 @@ protected:
 struct PipelineCase {
     const char* name;
     int width, height;
-    const char* format;  // the source file's extension
+    const char* format; // the source file's extension
     int mainBox;
     bool mainCrop;
     int thumbBox;
@@ -110,12 +112,10 @@ TEST_F(MainAndThumbnail, ShrinkOnLoadKeepsEnoughPixels) {
         int outWidth, outHeight, shrink;
     };
     const Case cases[] = {
-        {4000, 3000, false, 1024, 768, 2},   // 12 MP: 1/2 leaves 1.95x
-                {6000, 4000, false, 1024, 682, 2},   // 24 MP: 1/4 would leave 1.46x
-        {4000, 3000, false, 160, 120, 8},
-        {4000, 3000, true, 160, 160, 8},
-        {4000, 3000, true, 800, 800, 1},
-        {100, 100, false, 640, 640, 1},
+        {4000, 3000, false, 1024, 768, 2}, // 12 MP: 1/2 leaves 1.95x
+        {6000, 4000, false, 1024, 682, 2}, // 24 MP: 1/4 would leave 1.46x
+        {4000, 3000, false, 160, 120, 8},  {4000, 3000, true, 160, 160, 8},
+        {4000, 3000, true, 800, 800, 1},   {100, 100, false, 640, 640, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseJpegShrink(c.width, c.height, c.crop, c.outWidth, c.outHeight), c.shrink)
@@ -152,4 +152,36 @@ TEST_F(MainAndThumbnail, ThumbnailThatCannotBeWrittenTakesTheMainImageWithIt) {
     WrittenSizes sizes;
     EXPECT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), -1);
     EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
+}
+
+TEST_F(MainAndThumbnail, WorkerThreadsGetTheSameBytesAsOneThread) {
+    const std::string source = folder.File("photo.jpg");
+    PhotoLike(640, 480).jpegsave(source.c_str());
+    auto write = [&](const std::string& tag) {
+        MainImageRequest main;
+        main.BoxWidth = main.BoxHeight = 300;
+        main.Watermark = "Kestor & friends";
+        main.OutputPath = folder.File(tag + "-main.jpg");
+        ThumbnailRequest thumb;
+        thumb.BoxWidth = thumb.BoxHeight = 80;
+        thumb.Crop = true;
+        thumb.OutputPath = folder.File(tag + "-thumb.jpg");
+        WrittenSizes sizes;
+        return WriteMainAndThumbnail(source, main, thumb, sizes);
+    };
+    ASSERT_EQ(write("alone"), 0);
+    std::vector<std::thread> workers;
+    std::vector<int> results(4, -1);
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&, i] { results[i] = write("worker" + std::to_string(i)); });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int i = 0; i < 4; ++i) {
+        const std::string tag = "worker" + std::to_string(i);
+        EXPECT_EQ(results[i], 0);
+        EXPECT_EQ(ReadBytes(folder.File(tag + "-main.jpg")),
+                  ReadBytes(folder.File("alone-main.jpg")));
+        EXPECT_EQ(ReadBytes(folder.File(tag + "-thumb.jpg")),
+                  ReadBytes(folder.File("alone-thumb.jpg")));
+    }
 }
