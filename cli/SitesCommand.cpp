@@ -60,4 +60,4 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace

@@ -239,4 +239,4 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace

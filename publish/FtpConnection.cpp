@@ -50,7 +50,8 @@ std::string BaseUrlFor(const std::string& host, int port) {
     if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::string();
     CurlText owned(text);
     std::string result = owned.get();
-    while (!result.empty() && result.back() == '/') result.pop_back();
+    while (!result.empty() && result.back() == '/')
+        result.pop_back();
     return result;
 }
 
@@ -83,16 +84,17 @@ int ResponseClass(const std::string& response) {
     return response[0] - '0';
 }
 
-constexpr int kInvalidName = 123;  // a name the server cannot be sent
+constexpr int kInvalidName = 123; // a name the server cannot be sent
 constexpr int kNetworkTimeout = 12002;
 
-}  // namespace
+} // namespace
 
 struct FtpConnection::Callbacks {
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
         auto* connection = static_cast<FtpConnection*>(self);
         std::string line(data, size * count);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
         connection->ReportConnected();
         connection->ReceiveResponseLine(line);
         return size * count;
@@ -184,8 +186,7 @@ int FtpConnection::Connect(const FtpTransferSettings& settings, const StatusSink
 
 bool FtpConnection::LoginDirectory(std::string& folder) const {
     char* path = nullptr;
-    if (curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || !path)
-        return false;
+    if (curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || !path) return false;
     folder = path;
     return true;
 }
@@ -203,7 +204,8 @@ FtpConnection::ListResult FtpConnection::ListPath(const std::string& path, int& 
 int FtpConnection::MakeDirectory(const std::string& path) {
     if (HasLineBreak(path)) return kInvalidName;
     std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     SlistPtr commands(curl_slist_append(nullptr, ("MKD " + folder).c_str()));
     if (!commands) return kFtpInternalError;
     ResetOperation(baseUrl_ + "/");

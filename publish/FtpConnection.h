@@ -50,7 +50,7 @@ public:
     const std::string& LastResponse() const { return lastResponse_; }
 
 private:
-    struct Callbacks;  // libcurl's callbacks, reaching into the connection
+    struct Callbacks; // libcurl's callbacks, reaching into the connection
 
     void ResetOperation(const std::string& url);
     int Perform(bool connecting);

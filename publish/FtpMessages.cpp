@@ -26,7 +26,7 @@ const std::map<int, std::string>& StringTable() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
 std::string FtpString(int id) {
     const auto& table = StringTable();

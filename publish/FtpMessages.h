@@ -25,8 +25,8 @@ enum FtpStringId : int {
 
 // Error codes of the Internet client that the messages know by number.
 enum FtpErrorCode : int {
-    kFtpTimeout = 1460,              // the connect did not finish in time
-    kFtpExtendedError = 12003,       // the server answered with an error text
+    kFtpTimeout = 1460,        // the connect did not finish in time
+    kFtpExtendedError = 12003, // the server answered with an error text
     kFtpInternalError = 12004,
     kFtpNameNotResolved = 12007,
     kFtpIncorrectUserName = 12013,

@@ -14,7 +14,7 @@ std::string FormatNumber(const char* format, double value) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 void FtpProgressMeter::StartFile(std::uint64_t length, const std::string& remoteName,
                                  std::int64_t nowMs) {

@@ -8,12 +8,14 @@ constexpr size_t kPasswordWords = kPasswordBlockSize / 4;
 
 uint32_t WordAt(const std::string& block, size_t i) {
     uint32_t word = 0;
-    for (int b = 3; b >= 0; --b) word = (word << 8) | static_cast<uint8_t>(block[i * 4 + b]);
+    for (int b = 3; b >= 0; --b)
+        word = (word << 8) | static_cast<uint8_t>(block[i * 4 + b]);
     return word;
 }
 
 void PutWord(std::string& block, size_t i, uint32_t word) {
-    for (int b = 0; b < 4; ++b) block[i * 4 + b] = static_cast<char>((word >> (8 * b)) & 0xFF);
+    for (int b = 0; b < 4; ++b)
+        block[i * 4 + b] = static_cast<char>((word >> (8 * b)) & 0xFF);
 }
 
 // The longest prefix of at most `limit` bytes that does not end inside a
@@ -21,11 +23,12 @@ void PutWord(std::string& block, size_t i, uint32_t word) {
 std::string CutAtCharacter(const std::string& text, size_t limit) {
     if (text.size() <= limit) return text;
     size_t end = limit;
-    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80)
+        --end;
     return text.substr(0, end);
 }
 
-}  // namespace
+} // namespace
 
 void CFtpSite::Serialize(ArchiveWriter& writer) const {
     writer.WriteString(Host);

@@ -19,17 +19,17 @@ constexpr size_t kMaxPasswordLength = kPasswordBlockSize - 1;
 class CFtpSite {
 public:
     std::string Host;
-    int32_t Retries = 1;  // carried, not used by the upload
+    int32_t Retries = 1; // carried, not used by the upload
     std::string Description;
-    std::string LocalPath;  // carried; the upload is told its folder
-    std::string Login;      // "anonymous" marks an anonymous login
+    std::string LocalPath; // carried; the upload is told its folder
+    std::string Login;     // "anonymous" marks an anonymous login
     std::string ProfileName;
-    std::string Password;  // at most 63 bytes are kept
+    std::string Password; // at most 63 bytes are kept
     int32_t Port = 21;
     std::string RemotePath;
-    int32_t RetryDelay = 15;  // carried, not used by the upload
-    int32_t Reserved = 0;     // never set; written as read
-    int32_t UsePasv = 0;      // 1: passive-mode data connections
+    int32_t RetryDelay = 15; // carried, not used by the upload
+    int32_t Reserved = 0;    // never set; written as read
+    int32_t UsePasv = 0;     // 1: passive-mode data connections
 
     void Serialize(ArchiveWriter& writer) const;
     // False when the record is truncated or damaged; the site is then

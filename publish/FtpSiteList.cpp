@@ -14,7 +14,7 @@ namespace {
 const StampIdentifier kFtpSitesStamp = {0xA6, 0x28, 0x11, 0xC9, 0x07, 0x00, 0x1B, 0x41,
                                         0x8E, 0x0D, 0xD8, 0xA5, 0x78, 0x4B, 0xC5, 0x73};
 
-}  // namespace
+} // namespace
 
 std::string FtpSiteList::DefaultPath() {
     return ConfigFolder() + "sites.dat";
@@ -41,7 +41,8 @@ bool FtpSiteList::Load(const std::string& path) {
 bool FtpSiteList::Save(const std::string& path) const {
     ArchiveWriter writer;
     WriteStampedHeader(writer, kFtpSitesStamp);
-    for (const CFtpSite& site : sites_) site.Serialize(writer);
+    for (const CFtpSite& site : sites_)
+        site.Serialize(writer);
     if (writer.Failed()) return false;
     return WriteFileAtomically(path, writer.Bytes(), kPrivateFileMode);
 }
@@ -76,7 +77,8 @@ std::optional<size_t> FtpSiteList::FindByName(const std::string& name) const {
 
 std::vector<FtpSiteRow> FtpSiteList::SortedRows() const {
     std::vector<FtpSiteRow> rows;
-    for (size_t i = 0; i < sites_.size(); ++i) rows.push_back({sites_[i].ProfileName, i});
+    for (size_t i = 0; i < sites_.size(); ++i)
+        rows.push_back({sites_[i].ProfileName, i});
     std::stable_sort(rows.begin(), rows.end(), [](const FtpSiteRow& a, const FtpSiteRow& b) {
         return ListingOrderLess(a.Name, b.Name);
     });

@@ -10,7 +10,7 @@
 
 struct FtpSiteRow {
     std::string Name;
-    size_t Index = 0;  // into FtpSiteList::Sites()
+    size_t Index = 0; // into FtpSiteList::Sites()
 };
 
 class FtpSiteList {

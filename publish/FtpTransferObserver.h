@@ -6,14 +6,14 @@
 #include <string>
 
 enum class FtpOutcome {
-    Succeeded,  // every file was uploaded
-    Failed,     // Message says why; it is shown to the user when not empty
-    Cancelled,  // stopped on request; nothing more is shown
+    Succeeded, // every file was uploaded
+    Failed,    // Message says why; it is shown to the user when not empty
+    Cancelled, // stopped on request; nothing more is shown
 };
 
 struct FtpTransferResult {
     FtpOutcome Outcome = FtpOutcome::Succeeded;
-    int Code = 0;  // 0 on success, else the error code of the failure
+    int Code = 0; // 0 on success, else the error code of the failure
     std::string Message;
 };
 

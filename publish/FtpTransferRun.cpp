@@ -62,10 +62,10 @@ bool FolderCanBeListed(const std::string& folder) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-FtpTransferRun::FtpTransferRun(const FtpTransferSettings& settings,
-                               IFtpTransferObserver& observer, const std::atomic<bool>& cancel)
+FtpTransferRun::FtpTransferRun(const FtpTransferSettings& settings, IFtpTransferObserver& observer,
+                               const std::atomic<bool>& cancel)
     : settings_(settings), observer_(observer), cancel_(cancel) {}
 
 FtpTransferResult FtpTransferRun::Execute() {
@@ -194,7 +194,8 @@ FtpTransferRun::StepResult FtpTransferRun::UploadFile(FtpConnection& connection,
             readError = errno;
             return -1;
         }
-        if (got > 0 && !Cancelled()) meter_.Add(static_cast<std::uint64_t>(got), NowMs(), observer_);
+        if (got > 0 && !Cancelled())
+            meter_.Add(static_cast<std::uint64_t>(got), NowMs(), observer_);
         return static_cast<long>(got);
     };
     int code = connection.StoreFile(remoteName, source);

@@ -28,7 +28,7 @@ public:
     static std::string NormalizeLoginDirectory(const std::string& folder);
 
 private:
-    using StepResult = std::optional<FtpTransferResult>;  // set: the transfer ends
+    using StepResult = std::optional<FtpTransferResult>; // set: the transfer ends
 
     StepResult Connect(FtpConnection& connection);
     StepResult ReadLoginDirectory(FtpConnection& connection);

@@ -19,7 +19,7 @@ void ReleaseTransferSlot() {
     transferInProcess.store(false);
 }
 
-}  // namespace
+} // namespace
 
 FtpUploader::~FtpUploader() {
     cancel_.store(true);

@@ -43,7 +43,7 @@ private:
     IFtpTransferObserver* observer_ = nullptr;
     std::mutex mutex_;
     std::condition_variable finishedChanged_;
-    bool running_ = false;    // until OnFinished has returned
-    bool reporting_ = false;  // until the final result is settled
+    bool running_ = false;   // until OnFinished has returned
+    bool reporting_ = false; // until the final result is settled
     std::thread worker_;
 };

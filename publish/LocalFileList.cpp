@@ -13,7 +13,7 @@ using FolderIdentity = std::pair<dev_t, ino_t>;
 
 struct ListBuilder {
     std::string Pattern;
-    std::set<FolderIdentity> OpenFolders;  // the folders on the current descent
+    std::set<FolderIdentity> OpenFolders; // the folders on the current descent
     std::vector<LocalFileEntry> Entries;
 
     static bool StatPath(const std::string& path, struct stat& info) {
@@ -71,7 +71,7 @@ struct ListBuilder {
     }
 };
 
-}  // namespace
+} // namespace
 
 bool MatchesFilePattern(const std::string& name, const std::string& pattern) {
     if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;

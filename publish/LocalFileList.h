@@ -7,10 +7,10 @@
 #include <vector>
 
 struct LocalFileEntry {
-    std::string Path;  // full local path, no trailing "/" for folders
+    std::string Path; // full local path, no trailing "/" for folders
     bool IsDirectory = false;
     std::uint64_t Size = 0;
-    std::int64_t ModifiedTime = 0;  // seconds since the epoch
+    std::int64_t ModifiedTime = 0; // seconds since the epoch
 };
 
 // The entries below `baseFolder` (which ends with "/"): for each sub-folder,

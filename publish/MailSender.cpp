@@ -55,7 +55,8 @@ bool IsOnPath(const std::string& program) {
 // The exit status, or -1 when it could not be started.
 int RunAndWait(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
@@ -91,7 +92,7 @@ bool ZipAlbum(ZipHandle& archive, const std::string& albumFolder, IMessageSink& 
     return added == kZipOk && closed == kZipOk;
 }
 
-}  // namespace
+} // namespace
 
 std::string MailArchivePath(const std::string& tempFolder, const std::string& archiveTitle) {
     if (archiveTitle.empty()) return tempFolder + "MyAlbum.zip";
@@ -132,10 +133,9 @@ bool MailAlbumFolder(const std::string& albumFolder, const std::string& archiveT
     return sent;
 }
 
-bool SendMailWithAttachment(const std::string& recipientAddress,
-                            const std::string& recipientName, const std::string& subject,
-                            const std::string& body, const std::string& attachmentPath,
-                            IMessageSink& messages) {
+bool SendMailWithAttachment(const std::string& recipientAddress, const std::string& recipientName,
+                            const std::string& subject, const std::string& body,
+                            const std::string& attachmentPath, IMessageSink& messages) {
     // xdg-email takes bare addresses: the recipient's display name is not passed.
     if (!IsOnPath(kMailProgram)) {
         messages.ShowMessage("Please setup your MAPI email client('outlook' or 'outlook "

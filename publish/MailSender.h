@@ -9,8 +9,8 @@
 
 // Who mails: the two callers word their failure messages differently.
 enum class MailCaller {
-    AlbumResult,   // the View Album dialog, right after generating
-    AlbumHistory,  // the album history
+    AlbumResult,  // the View Album dialog, right after generating
+    AlbumHistory, // the album history
 };
 
 // Zips `albumFolder` as "<archiveTitle>.zip" ("MyAlbum.zip" when the title is
@@ -22,10 +22,9 @@ bool MailAlbumFolder(const std::string& albumFolder, const std::string& archiveT
 
 // Opens the mail client's compose window through xdg-email. Every text may be
 // empty, in which case it is left out. True when xdg-email reported success.
-bool SendMailWithAttachment(const std::string& recipientAddress,
-                            const std::string& recipientName, const std::string& subject,
-                            const std::string& body, const std::string& attachmentPath,
-                            IMessageSink& messages);
+bool SendMailWithAttachment(const std::string& recipientAddress, const std::string& recipientName,
+                            const std::string& subject, const std::string& body,
+                            const std::string& attachmentPath, IMessageSink& messages);
 
 // The archive's path for a title inside `tempFolder` (which ends with "/").
 std::string MailArchivePath(const std::string& tempFolder, const std::string& archiveTitle);

@@ -14,7 +14,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
-    for (int v : values) bytes += static_cast<char>(v);
+    for (int v : values)
+        bytes += static_cast<char>(v);
     return bytes;
 }
 
@@ -58,7 +59,7 @@ CFtpSite Site(const std::string& name, const std::string& host) {
     return site;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
     CFtpSite site;
@@ -78,12 +79,12 @@ TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
     list.Add(CFtpSite());
     ASSERT_TRUE(list.Save(Path()));
 
-    std::string header = Bytes({0xA6, 0x28, 0x11, 0xC9, 0x07, 0x00, 0x1B, 0x41, 0x8E, 0x0D, 0xD8,
-                                0xA5, 0x78, 0x4B, 0xC5, 0x73, 0x00, 0x00, 0x10, 0x00}) +
+    std::string header = Bytes({0xA6, 0x28, 0x11, 0xC9, 0x07, 0x00, 0x1B, 0x41, 0x8E, 0x0D,
+                                0xD8, 0xA5, 0x78, 0x4B, 0xC5, 0x73, 0x00, 0x00, 0x10, 0x00}) +
                          std::string(120, '\0');
     // "pw" then zeros, word i stored as (w ^ 0x5D2E7A19) + i * 0x2C6B1F83.
-    std::string pwBlock = Bytes({0x69, 0x0D, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89, 0x1F, 0xB9, 0x04,
-                                 0xB6});
+    std::string pwBlock =
+        Bytes({0x69, 0x0D, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89, 0x1F, 0xB9, 0x04, 0xB6});
     std::string emptyBlock = Bytes({0x19, 0x7A, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89});
     std::string bytes = ReadFile(Path());
     ASSERT_EQ(bytes.size(), 140u + (16 + 4 + 303 + 1 + 4 + 5 + 64 + 4 + 9 + 12) +
@@ -96,8 +97,8 @@ TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
     EXPECT_EQ(bytes.substr(block, pwBlock.size()), pwBlock);
     std::string rest = Int32(2121) + Counted("/myphoto") + Int32(10) + Int32(7) + Int32(1);
     EXPECT_EQ(bytes.substr(block + 64, rest.size()), rest);
-    std::string second = Counted("") + Int32(1) + Counted("") + Counted("") + Counted("") +
-                         Counted("");
+    std::string second =
+        Counted("") + Int32(1) + Counted("") + Counted("") + Counted("") + Counted("");
     size_t secondStart = block + 64 + rest.size();
     EXPECT_EQ(bytes.substr(secondStart, second.size()), second);
     EXPECT_EQ(bytes.substr(secondStart + second.size(), emptyBlock.size()), emptyBlock);
@@ -155,7 +156,7 @@ TEST_F(FtpSiteListTest, PasswordsSurviveUpTo63BytesAndLongerOnesAreCut) {
 TEST_F(FtpSiteListTest, UnreadableForeignOrDamagedFilesKeepWhatIsSound) {
     FtpSiteList list;
     list.Add(Site("one", "h1"));
-    EXPECT_FALSE(list.Load(Path()));  // no file
+    EXPECT_FALSE(list.Load(Path())); // no file
     EXPECT_TRUE(list.Sites().empty());
 
     list.Add(Site("one", "h1"));
@@ -164,17 +165,17 @@ TEST_F(FtpSiteListTest, UnreadableForeignOrDamagedFilesKeepWhatIsSound) {
     std::string good = ReadFile(Path());
 
     std::string foreign = good;
-    foreign[139] = 1;  // the header's zero bytes count too
+    foreign[139] = 1; // the header's zero bytes count too
     WriteFile(Path(), foreign);
     EXPECT_FALSE(list.Load(Path()));
     EXPECT_TRUE(list.Sites().empty());
 
-    WriteFile(Path(), good.substr(0, good.size() - 3));  // second record cut short
+    WriteFile(Path(), good.substr(0, good.size() - 3)); // second record cut short
     EXPECT_TRUE(list.Load(Path()));
     ASSERT_EQ(list.Sites().size(), 1u);
     EXPECT_EQ(list.Sites()[0].Host, "h1");
 
-    WriteFile(Path(), good.substr(0, 140));  // header only: no profiles
+    WriteFile(Path(), good.substr(0, 140)); // header only: no profiles
     EXPECT_TRUE(list.Load(Path()));
     EXPECT_TRUE(list.Sites().empty());
 }

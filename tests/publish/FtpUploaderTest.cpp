@@ -1,7 +1,7 @@
+#include "publish/FtpUploader.h"
 #include "platform/PathText.h"
 #include "publish/FtpMessages.h"
 #include "publish/FtpProgressMeter.h"
-#include "publish/FtpUploader.h"
 #include "publish/LocalFileList.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::string rootText = root.string(), logText = LogPath().string();
-        const char* argv[] = {"/usr/bin/python3", "-c", kServerScript, rootText.c_str(),
-                              logText.c_str(), nullptr};
+        const char* argv[] = {"/usr/bin/python3", "-c",   kServerScript, rootText.c_str(),
+                              logText.c_str(),    nullptr};
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -107,7 +107,8 @@ private:
         std::string text;
         char c;
         pollfd waitFor{fd, POLLIN, 0};
-        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n') text += c;
+        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n')
+            text += c;
         return text.empty() ? 0 : std::stoi(text);
     }
 
@@ -191,7 +192,8 @@ std::string ReadFile(const fs::path& path) {
 std::string RandomBytes(size_t size) {
     std::mt19937 random(42);
     std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
+    for (char& c : bytes)
+        c = static_cast<char>(random());
     return bytes;
 }
 
@@ -250,7 +252,7 @@ std::vector<std::string> Filtered(const std::vector<std::string>& commands, cons
     return kept;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LocalFileListTest, FoldersComeBeforeTheirContentsAndFilesAfterSubFolders) {
     fs::path base = fs::temp_directory_path() / ("kestor-list-" + std::to_string(::getpid()));
@@ -263,7 +265,8 @@ TEST(LocalFileListTest, FoldersComeBeforeTheirContentsAndFilesAfterSubFolders) {
 
     std::vector<std::string> names;
     for (const LocalFileEntry& entry : BuildLocalFileList(base.string() + "/", "*"))
-        names.push_back(entry.Path.substr(base.string().size() + 1) + (entry.IsDirectory ? "/" : ""));
+        names.push_back(entry.Path.substr(base.string().size() + 1) +
+                        (entry.IsDirectory ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"empty/", "main/", "main/sub/", "main/sub/x.jpg",
                                                "main/m.jpg", "thumb/", "thumb/t1.jpg", "Zeta/",
                                                "Zeta/z.txt", ".hidden", "A.htm", "b.htm"}));
@@ -280,10 +283,10 @@ TEST(FtpProgressMeterTest, PercentOnlyWhenItChangesAndRateAtMostOncePerSecond) {
     FtpProgressMeter meter;
     meter.StartFile(4096, "/a.jpg", 0);
     meter.Add(1024, 10, observer);
-    meter.Add(1, 20, observer);  // still 25%
+    meter.Add(1, 20, observer); // still 25%
     meter.Add(1023, 1000, observer);
-    meter.Add(1024, 2001, observer);  // 3072 bytes in 2001 ms
-    meter.Add(1024, 3001, observer);  // not a second later
+    meter.Add(1024, 2001, observer); // 3072 bytes in 2001 ms
+    meter.Add(1024, 3001, observer); // not a second later
     EXPECT_EQ(observer.progress,
               (std::vector<std::string>{"25% of /a.jpg Completed", "50% of /a.jpg Completed",
                                         "75% of /a.jpg Completed", "100% of /a.jpg Completed"}));
@@ -292,9 +295,13 @@ TEST(FtpProgressMeterTest, PercentOnlyWhenItChangesAndRateAtMostOncePerSecond) {
     struct RateCase {
         double bytesPerMs;
         const char* text;
-    } cases[] = {{0.5, "512 Bytes/Sec"}, {1.0, "1.00 KB/Sec"}, {9.994, "9.99 KB/Sec"},
-                 {10.0, "10 KB/Sec"},    {250.4, "250 KB/Sec"}};
-    for (const RateCase& c : cases) EXPECT_EQ(FtpProgressMeter::RateText(c.bytesPerMs), c.text);
+    } cases[] = {{0.5, "512 Bytes/Sec"},
+                 {1.0, "1.00 KB/Sec"},
+                 {9.994, "9.99 KB/Sec"},
+                 {10.0, "10 KB/Sec"},
+                 {250.4, "250 KB/Sec"}};
+    for (const RateCase& c : cases)
+        EXPECT_EQ(FtpProgressMeter::RateText(c.bytesPerMs), c.text);
 }
 
 TEST(FtpMessagesTest, ErrorCodesBecomeTheirTexts) {
@@ -302,15 +309,16 @@ TEST(FtpMessagesTest, ErrorCodesBecomeTheirTexts) {
               "An error occurred connecting to the server, Error:1460");
     EXPECT_EQ(FtpErrorMessage(kIdsConnectFailed, 12014, ""),
               "An error occurred connecting to the server, Error:Invalide user name or password");
-    EXPECT_EQ(FtpErrorMessage(kIdsRemoteOpenFailed, 12003, "550 No."),
-              "An error occurred while attempting to open the specified remote file, Error:\n550 No.");
+    EXPECT_EQ(
+        FtpErrorMessage(kIdsRemoteOpenFailed, 12003, "550 No."),
+        "An error occurred while attempting to open the specified remote file, Error:\n550 No.");
 }
 
 struct ModeCase {
     const char* name;
     const char* user;
     bool passive;
-    const char* dataCommand;  // how the server was asked for data connections
+    const char* dataCommand; // how the server was asked for data connections
 };
 
 void PrintTo(const ModeCase& mode, std::ostream* out) {
@@ -348,9 +356,9 @@ TEST_P(FtpUploaderModeTest, AlbumTreeArrivesByteIdenticalOverOneConnection) {
 
     std::vector<std::string> commands = server_->Commands();
     EXPECT_EQ(Filtered(commands, "MKD"),
-              (std::vector<std::string>{"MKD /myphoto", "MKD /myphoto/2024", "MKD /myphoto/2024/main",
-                                        "MKD /myphoto/2024/thumb", "MKD /myphoto/2024/trip",
-                                        "MKD /myphoto/2024/trip/main"}));
+              (std::vector<std::string>{"MKD /myphoto", "MKD /myphoto/2024",
+                                        "MKD /myphoto/2024/main", "MKD /myphoto/2024/thumb",
+                                        "MKD /myphoto/2024/trip", "MKD /myphoto/2024/trip/main"}));
     EXPECT_FALSE(Filtered(commands, mode.dataCommand).empty());
     EXPECT_EQ(Filtered(commands, "TYPE A").size(), Filtered(commands, "LIST").size());
     EXPECT_EQ(server_->Sessions(), 1);
@@ -359,17 +367,19 @@ TEST_P(FtpUploaderModeTest, AlbumTreeArrivesByteIdenticalOverOneConnection) {
     EXPECT_EQ(observer.counts.front(), "2 of 11");
     EXPECT_EQ(observer.counts.back(), "11 of 11");
     std::vector<std::string> start(observer.statuses.begin(), observer.statuses.begin() + 7);
-    EXPECT_EQ(start, (std::vector<std::string>{
-                         "Connecting ...", "Resolving name: 127.0.0.1", "Resolved name to 127.0.0.1",
-                         "Connecting to 127.0.0.1", "Connected to 127.0.0.1", "Connected ",
-                         "Preparing remote folders"}));
+    EXPECT_EQ(start, (std::vector<std::string>{"Connecting ...", "Resolving name: 127.0.0.1",
+                                               "Resolved name to 127.0.0.1",
+                                               "Connecting to 127.0.0.1", "Connected to 127.0.0.1",
+                                               "Connected ", "Preparing remote folders"}));
     EXPECT_EQ(observer.statuses.back(), "uploading " + (Album() / "index.htm").string());
     // Every whole percent of the big file once, the empty file none.
-    EXPECT_EQ(std::count_if(observer.progress.begin(), observer.progress.end(),
-                            [](const std::string& t) { return t.find("big photo") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  observer.progress.begin(), observer.progress.end(),
+                  [](const std::string& t) { return t.find("big photo") != std::string::npos; }),
               101);
-    EXPECT_EQ(std::count_if(observer.progress.begin(), observer.progress.end(),
-                            [](const std::string& t) { return t.find("empty.txt") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  observer.progress.begin(), observer.progress.end(),
+                  [](const std::string& t) { return t.find("empty.txt") != std::string::npos; }),
               0);
 }
 
@@ -407,10 +417,11 @@ TEST_F(FtpUploaderTest, FailuresEndTheTransferWithTheirMessage) {
         {"reader", "secret", "myphoto",
          "An error occurred connecting to the server, Error:\n550 Not enough privileges."},
         {"filer", "secret", "", "failed to create folder : /main"},
-        {"reader", "secret", "", "An error occurred while attempting to open the specified remote "
-                                 "file, Error:\n550 Not enough privileges."},
+        {"reader", "secret", "",
+         "An error occurred while attempting to open the specified remote "
+         "file, Error:\n550 Not enough privileges."},
     };
-    fs::create_directories(server_->Home() / "main");  // lets "reader" reach the file step
+    fs::create_directories(server_->Home() / "main"); // lets "reader" reach the file step
     for (const Case& c : cases) {
         if (std::string(c.user) == "filer") fs::remove_all(server_->Home() / "main");
         FtpTransferSettings settings = Settings(c.user, c.remotePath);
@@ -428,8 +439,7 @@ TEST_F(FtpUploaderTest, UnreadableLocalFileAndMissingAlbumFolderAreReported) {
     fs::create_symlink(Album() / "gone.jpg", Album() / "b.jpg");
     RecordingObserver observer;
     FtpTransferResult result = Upload(Settings(), observer);
-    EXPECT_EQ(result.Message,
-              "An error occured while opening the file to be uploaded, Error:2");
+    EXPECT_EQ(result.Message, "An error occured while opening the file to be uploaded, Error:2");
     EXPECT_EQ(ReadFile(server_->Home() / "myphoto" / "a.htm"), "a");
     EXPECT_FALSE(fs::exists(fs::symlink_status(server_->Home() / "myphoto" / "b.jpg")));
 

@@ -82,7 +82,8 @@ protected:
     std::vector<std::string> RecordedArguments() const {
         std::ifstream in(work_ / "args", std::ios::binary);
         std::vector<std::string> arguments;
-        for (std::string a; std::getline(in, a, '\0');) arguments.push_back(a);
+        for (std::string a; std::getline(in, a, '\0');)
+            arguments.push_back(a);
         return arguments;
     }
 
@@ -112,13 +113,13 @@ protected:
     std::optional<std::string> savedTmp_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MailSenderTest, AlbumIsZippedUnderItsTitleAndHandedToTheMailClient) {
     RecordingSink sink;
     const std::string title = "Trip 'to' \"Rome\" $HOME";
-    ASSERT_TRUE(MailAlbumFolder(Album().string(), title, "Summer; rm -rf x", MailCaller::AlbumResult,
-                                sink));
+    ASSERT_TRUE(MailAlbumFolder(Album().string(), title, "Summer; rm -rf x",
+                                MailCaller::AlbumResult, sink));
     EXPECT_TRUE(sink.messages.empty());
     fs::path archive = Tmp() / (title + ".zip");
     EXPECT_EQ(ArchiveNames(archive), (std::vector<std::string>{"index.htm", "main/a.jpg"}));
@@ -163,9 +164,17 @@ TEST_F(MailSenderTest, FailuresShowTheCallersMessages) {
         {"cancelled compose, history", MailCaller::AlbumHistory, "1", false, false, {launch}},
         {"no mail client, result", MailCaller::AlbumResult, "0", true, false, {setup}},
         {"no mail client, history", MailCaller::AlbumHistory, "0", true, false, {setup, launch}},
-        {"missing album, result", MailCaller::AlbumResult, "0", false, true,
+        {"missing album, result",
+         MailCaller::AlbumResult,
+         "0",
+         false,
+         true,
          {listing, {"Fail to create zip file ", "Brackenly Web Album", MessageIcon::None}}},
-        {"missing album, history", MailCaller::AlbumHistory, "0", false, true,
+        {"missing album, history",
+         MailCaller::AlbumHistory,
+         "0",
+         false,
+         true,
          {listing, {"Fail to zip folder file ", "Brackenly Web Album", MessageIcon::None}}},
     };
     for (const Case& c : cases) {
@@ -189,7 +198,8 @@ TEST_F(MailSenderTest, FailuresShowTheCallersMessages) {
 
 TEST_F(MailSenderTest, SendMailPassesRecipientAndBodyVerbatim) {
     RecordingSink sink;
-    ASSERT_TRUE(SendMailWithAttachment("-ann@example.com", "Ann", "Hi", "line 1\nline 2", "", sink));
+    ASSERT_TRUE(
+        SendMailWithAttachment("-ann@example.com", "Ann", "Hi", "line 1\nline 2", "", sink));
     EXPECT_EQ(RecordedArguments(),
               (std::vector<std::string>{"--utf8", "--subject", "Hi", "--body", "line 1\nline 2",
                                         "--to", "-ann@example.com"}));
