@@ -93,8 +93,8 @@ void PrintTable(const Json& record) {
     for (const auto& [key, value] : record.items()) {
         if (key == "path") continue;
         std::string shown = value.is_string() ? value.get<std::string>() : Dump(value);
-        std::cout << "  " << key << std::string(18 - std::min<size_t>(key.size(), 17), ' ')
-                  << shown << "\n";
+        std::cout << "  " << key << std::string(18 - std::min<size_t>(key.size(), 17), ' ') << shown
+                  << "\n";
     }
 }
 
@@ -152,4 +152,4 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kMaxSegments = 20;
-constexpr int kMaxPadding = 6;            // 0xFF fill bytes allowed before a marker
-constexpr size_t kCommentLimit = 1000;    // bytes of a comment segment looked at
+constexpr int kMaxPadding = 6;         // 0xFF fill bytes allowed before a marker
+constexpr size_t kCommentLimit = 1000; // bytes of a comment segment looked at
 constexpr size_t kUserCommentLimit = 199;
 // A camera writes four directories at most (IFD0, Exif, Interoperability, thumbnail);
 // the cap ends link loops and endless chains in broken or hostile files.
@@ -67,14 +67,14 @@ size_t BytesPerComponent(unsigned format) {
 }
 
 bool IsFrameHeader(int marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Rounds to single precision; values beyond float's range become infinities rather
 // than undefined behaviour.
 float ToFloat(double value) {
-    if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return value > 0 ? HUGE_VALF : -HUGE_VALF;
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
     return static_cast<float>(value);
 }
 
@@ -124,8 +124,8 @@ template <size_t N> void CopyText(char (&field)[N], const uint8_t* text, size_t 
 }
 
 double LittleEndianFloat(const uint8_t* p) {
-    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                    uint32_t(p[3]) << 24;
+    uint32_t bits =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -133,7 +133,8 @@ double LittleEndianFloat(const uint8_t* p) {
 
 double LittleEndianDouble(const uint8_t* p) {
     uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | p[i];
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -159,7 +160,7 @@ void FillFileFacts(const std::string& path, uint64_t size, time_t created, Image
                   utc.tm_year + 1900);
 }
 
-}  // namespace
+} // namespace
 
 // The TIFF structure inside an EXIF segment: offsets count from its first byte and no
 // read may leave it, whatever the offsets and counts in the file say.
@@ -176,9 +177,12 @@ public:
     // "II" selects Intel order, "MM" Motorola order; false for anything else.
     bool ReadByteOrder() {
         if (!Contains(0, 2)) return false;
-        if (data_[0] == 'I' && data_[1] == 'I') motorola_ = false;
-        else if (data_[0] == 'M' && data_[1] == 'M') motorola_ = true;
-        else return false;
+        if (data_[0] == 'I' && data_[1] == 'I')
+            motorola_ = false;
+        else if (data_[0] == 'M' && data_[1] == 'M')
+            motorola_ = true;
+        else
+            return false;
         return true;
     }
 
@@ -235,7 +239,7 @@ private:
 struct ExifReader::IfdEntry {
     unsigned tag;
     unsigned format;
-    const uint8_t* value;  // inside the entry for four bytes or fewer, else in the block
+    const uint8_t* value; // inside the entry for four bytes or fewer, else in the block
     uint64_t byteCount;
 
     // The entry's first component; 0 when it holds none.
@@ -296,7 +300,7 @@ bool ExifReader::ReadMarker(std::istream& in, int& marker) {
     while ((marker = in.get()) == 0xFF) {
         if (++fillBytes > kMaxPadding) return Fail("too many padding unsigned chars\n");
     }
-    return true;  // an end of file here shows up as an unreadable length next
+    return true; // an end of file here shows up as an unreadable length next
 }
 
 bool ExifReader::ReadSegment(std::istream& in, std::vector<uint8_t>& segment) {
@@ -324,7 +328,7 @@ ExifReader::Step ExifReader::ProcessSegment(int marker, const std::vector<uint8_
         return Step::Next;
     }
     switch (marker) {
-    case 0xDA:  // start of scan: the headers are over
+    case 0xDA: // start of scan: the headers are over
         return Step::Done;
     case 0xD9:
         Fail("No image in jpeg!\n");
@@ -344,7 +348,7 @@ ExifReader::Step ExifReader::ProcessSegment(int marker, const std::vector<uint8_
 }
 
 void ExifReader::ReadFrameHeader(int marker, const std::vector<uint8_t>& segment) {
-    if (segment.size() < 8) return;  // too short to hold the frame's size
+    if (segment.size() < 8) return; // too short to hold the frame's size
     info_->Height = segment[3] << 8 | segment[4];
     info_->Width = segment[5] << 8 | segment[6];
     info_->IsColor = segment[7] == 3 ? 1 : 0;
@@ -353,7 +357,7 @@ void ExifReader::ReadFrameHeader(int marker, const std::vector<uint8_t>& segment
 
 void ExifReader::ReadExifSegment(const std::vector<uint8_t>& segment) {
     if (segment.size() < 6 || std::memcmp(segment.data() + 2, "Exif", 4) != 0) {
-        DropSegment();  // XMP and other APP1 blocks
+        DropSegment(); // XMP and other APP1 blocks
         return;
     }
     info_->IsExif = ParseExifBlock(segment.data() + 2, segment.size() - 2) ? 1 : 0;
@@ -390,8 +394,8 @@ bool ExifReader::ParseExifBlock(const uint8_t* data, size_t length) {
     directoriesParsed_ = 0;
     if (!ParseIfd(block, firstIfd, false)) return false;
     if (info_->FocalPlaneXRes != 0) {
-        info_->CCDWidth = ToFloat(double(info_->FocalPlaneUnit) / info_->FocalPlaneXRes *
-                                  largestDimension_);
+        info_->CCDWidth =
+            ToFloat(double(info_->FocalPlaneUnit) / info_->FocalPlaneXRes * largestDimension_);
     }
     return true;
 }
@@ -437,16 +441,15 @@ bool ExifReader::ParseEntry(const TiffBlock& block, size_t at, bool thumbnail) {
     return true;
 }
 
-bool ExifReader::FollowSubdirectory(const TiffBlock& block, const IfdEntry& entry,
-                                    bool thumbnail) {
-    uint32_t offset = block.Get32(entry.value);  // four bytes are always there
+bool ExifReader::FollowSubdirectory(const TiffBlock& block, const IfdEntry& entry, bool thumbnail) {
+    uint32_t offset = block.Get32(entry.value); // four bytes are always there
     if (offset >= block.Length()) return Fail("Illegal subdirectory link");
-    ParseIfd(block, offset, thumbnail);  // a broken sub-directory spoils only itself
+    ParseIfd(block, offset, thumbnail); // a broken sub-directory spoils only itself
     return true;
 }
 
 bool ExifReader::FollowNextDirectory(const TiffBlock& block, size_t at) {
-    if (!block.Contains(at, 4)) return true;  // the link itself is cut off: no next directory
+    if (!block.Contains(at, 4)) return true; // the link itself is cut off: no next directory
     uint32_t offset = block.Get32(at);
     if (offset == 0) return true;
     if (offset >= block.Length()) return Fail("Illegal subdirectory link");
@@ -481,10 +484,10 @@ void ExifReader::StoreTag(const TiffBlock& block, const IfdEntry& entry) {
     case kFNumber:
         info.ApertureFNumber = ToFloat(value);
         return;
-    case kShutterSpeedValue:  // APEX time value, used only without ExposureTime
+    case kShutterSpeedValue: // APEX time value, used only without ExposureTime
         if (info.ExposureTime == 0) info.ExposureTime = ToFloat(std::exp2(-value));
         return;
-    case kApertureValue:  // APEX aperture values, used only without FNumber
+    case kApertureValue: // APEX aperture values, used only without FNumber
     case kMaxApertureValue:
         if (info.ApertureFNumber == 0) info.ApertureFNumber = ToFloat(std::exp2(value / 2));
         return;
@@ -561,7 +564,7 @@ void ExifReader::StoreOrientation(double value) {
         return;
     }
     info_->Orientation = 0;
-    Fail("Undefined rotation value");  // noted only: the directory goes on
+    Fail("Undefined rotation value"); // noted only: the directory goes on
 }
 
 // UserComment: an eight-byte character-code prefix, then the text. Only the "ASCII"
@@ -569,13 +572,15 @@ void ExifReader::StoreOrientation(double value) {
 void ExifReader::StoreUserComment(const IfdEntry& entry) {
     const uint8_t* text = entry.value;
     size_t length = entry.byteCount;
-    while (length > 0 && text[length - 1] == ' ') --length;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
 
     size_t start = 0;
     if (length >= 5 && std::memcmp(text, "ASCII", 5) == 0) {
         start = 5;
-        while (start < 10 && start < length && (text[start] == 0 || text[start] == ' ')) ++start;
-        if (start == 10 || start >= length) return;  // no text after the prefix
+        while (start < 10 && start < length && (text[start] == 0 || text[start] == ' '))
+            ++start;
+        if (start == 10 || start >= length) return; // no text after the prefix
     }
     CopyText(info_->Comments, text + start, std::min(length - start, kUserCommentLimit));
 }

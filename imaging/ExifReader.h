@@ -58,7 +58,7 @@ private:
     std::string lastError_;
     int keptSegments_ = 0;
     bool haveComment_ = false;
-    int largestDimension_ = 0;  // the larger of the EXIF pixel dimensions, for CCDWidth
+    int largestDimension_ = 0; // the larger of the EXIF pixel dimensions, for CCDWidth
     int directoriesParsed_ = 0;
 };
 

@@ -16,7 +16,7 @@ template <size_t N> void RequireTerminated(const char (&field)[N]) {
     if (::strnlen(field, N) == N) std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;  // keeps the key order of each line
+using Json = nlohmann::ordered_json; // keeps the key order of each line
 
 namespace {
 
@@ -30,7 +30,8 @@ struct RunResult {
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -46,7 +47,8 @@ protected:
 
     RunResult Info(const std::vector<std::string>& args) {
         std::string command = Quoted(KESTOR_CLI) + " info";
-        for (const std::string& arg : args) command += " " + Quoted(arg);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
         fs::path errFile = dir_ / "stderr.txt";
         command += " 2>" + Quoted(errFile.string());
 
@@ -55,7 +57,8 @@ protected:
         if (pipe == nullptr) return result;
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.out.append(buffer, n);
         int status = pclose(pipe);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream err(errFile);
@@ -76,7 +79,8 @@ std::vector<Json> JsonLines(const std::string& text) {
     std::vector<Json> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(Json::parse(line, nullptr, false));
+    while (std::getline(in, line))
+        lines.push_back(Json::parse(line, nullptr, false));
     return lines;
 }
 
@@ -85,7 +89,8 @@ std::string SmallBmp() {
     const int width = 7, height = 5, row = 24, pixels = row * height;
     std::string bmp = "BM";
     auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp += char(v >> (8 * i) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bmp += char(v >> (8 * i) & 0xFF);
     };
     auto put16 = [&](uint32_t v) {
         bmp += char(v & 0xFF);
@@ -125,22 +130,24 @@ TEST_F(InfoCommandTest, JsonLinesCarryTheRecordAndAMissingFileFailsLast) {
     ASSERT_TRUE(photo.is_object()) << run.out;
 
     std::vector<std::string> keys;
-    for (const auto& item : photo.items()) keys.push_back(item.key());
+    for (const auto& item : photo.items())
+        keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{
-                        "path", "ExifVersion", "CameraMake", "CameraModel", "DateTime", "Height",
-                        "Width", "Orientation", "IsColor", "Process", "FlashUsed", "FocalLength",
-                        "ExposureTime", "ApertureFNumber", "Distance", "CCDWidth",
-                        "ExposureBias", "LightSource", "MeteringMode", "ExposureProgram",
-                        "ISOEquivalent", "CompressionLevel", "FocalPlaneXRes",
-                        "FocalPlaneYRes", "FocalPlaneUnit", "XResolution", "YResolution",
-                        "ResolutionUnit", "Brightness", "Comments", "IsExif", "FileSize",
-                        "FileName", "FileDate"}));
+                        "path",           "ExifVersion",      "CameraMake",     "CameraModel",
+                        "DateTime",       "Height",           "Width",          "Orientation",
+                        "IsColor",        "Process",          "FlashUsed",      "FocalLength",
+                        "ExposureTime",   "ApertureFNumber",  "Distance",       "CCDWidth",
+                        "ExposureBias",   "LightSource",      "MeteringMode",   "ExposureProgram",
+                        "ISOEquivalent",  "CompressionLevel", "FocalPlaneXRes", "FocalPlaneYRes",
+                        "FocalPlaneUnit", "XResolution",      "YResolution",    "ResolutionUnit",
+                        "Brightness",     "Comments",         "IsExif",         "FileSize",
+                        "FileName",       "FileDate"}));
     EXPECT_EQ(photo["path"], nikon);
     EXPECT_EQ(photo["CameraMake"], "NIKON CORPORATION");
     EXPECT_EQ(photo["Width"], 100);
     EXPECT_EQ(photo["Height"], 66);
     EXPECT_EQ(photo["IsExif"], 1);
-    EXPECT_EQ(photo["ExposureTime"], 0.005);  // the float's shortest form, not 0.004999...
+    EXPECT_EQ(photo["ExposureTime"], 0.005); // the float's shortest form, not 0.004999...
     EXPECT_EQ(photo["ExposureBias"], -1.0);
     EXPECT_EQ(photo["ISOEquivalent"], 200);
     EXPECT_EQ(photo["Comments"], "comment in GIMP 2.4.5");
@@ -156,7 +163,9 @@ TEST_F(InfoCommandTest, JsonLinesCarryTheRecordAndAMissingFileFailsLast) {
 }
 
 TEST_F(InfoCommandTest, CommentThatIsNotUtf8StillGivesAJsonLine) {
-    std::string jpeg = std::string("\xFF\xD8\xFF\xFE\x00\x06" "caf\xE9", 10) +
+    std::string jpeg = std::string("\xFF\xD8\xFF\xFE\x00\x06"
+                                   "caf\xE9",
+                                   10) +
                        std::string("\xFF\xC0\x00\x0B\x08\x00\x02\x00\x03\x01\x01\x11\x00", 13) +
                        std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
     RunResult run = Info({"--json", Write("latin1.jpg", jpeg)});
@@ -164,7 +173,7 @@ TEST_F(InfoCommandTest, CommentThatIsNotUtf8StillGivesAJsonLine) {
     std::vector<Json> lines = JsonLines(run.out);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_TRUE(lines[0].is_object()) << run.out;
-    EXPECT_EQ(lines[0]["Comments"], "caf\xEF\xBF\xBD");  // U+FFFD for the stray byte
+    EXPECT_EQ(lines[0]["Comments"], "caf\xEF\xBF\xBD"); // U+FFFD for the stray byte
     EXPECT_EQ(lines[0]["Width"], 3);
 }
 
@@ -188,4 +197,4 @@ TEST_F(InfoCommandTest, NoFileIsAUsageError) {
     EXPECT_EQ(run.out, "");
 }
 
-}  // namespace
+} // namespace

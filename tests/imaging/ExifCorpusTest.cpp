@@ -28,21 +28,31 @@ const fs::path kPhotos = fs::path(KESTOR_CORPUS_DIR) / "photos";
 // Group-qualified, so that maker-note copies of a tag (Canon's MeteringMode, Kodak's
 // ISO) are never taken for the EXIF values the reader looks at.
 const char* const kExiftoolTags[] = {
-    "-IFD0:Make",           "-IFD0:Model",
-    "-IFD0:Orientation",    "-ExifIFD:DateTimeOriginal",
-    "-File:ImageWidth",     "-File:ImageHeight",
-    "-File:ExifByteOrder",  "-File:Comment",
-    "-ExifIFD:Flash",       "-ExifIFD:FNumber",
-    "-ExifIFD:ApertureValue", "-ExifIFD:MaxApertureValue",
-    "-ExifIFD:ExposureTime", "-ExifIFD:ShutterSpeedValue",
-    "-ExifIFD:FocalLength", "-ExifIFD:ISO",
-    "-ExifIFD:ExposureCompensation", "-ExifIFD:MeteringMode",
+    "-IFD0:Make",
+    "-IFD0:Model",
+    "-IFD0:Orientation",
+    "-ExifIFD:DateTimeOriginal",
+    "-File:ImageWidth",
+    "-File:ImageHeight",
+    "-File:ExifByteOrder",
+    "-File:Comment",
+    "-ExifIFD:Flash",
+    "-ExifIFD:FNumber",
+    "-ExifIFD:ApertureValue",
+    "-ExifIFD:MaxApertureValue",
+    "-ExifIFD:ExposureTime",
+    "-ExifIFD:ShutterSpeedValue",
+    "-ExifIFD:FocalLength",
+    "-ExifIFD:ISO",
+    "-ExifIFD:ExposureCompensation",
+    "-ExifIFD:MeteringMode",
     "-ExifIFD:UserComment",
 };
 
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
@@ -52,7 +62,8 @@ std::string RunCommand(const std::string& command) {
     std::string output;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        output.append(buffer, n);
     return output;
 }
 
@@ -83,7 +94,8 @@ std::string TextOr(const Json& record, const char* key) {
 }
 
 std::string RightTrimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -131,11 +143,14 @@ protected:
         photos_ = CorpusPhotos();
         if (photos_.empty() || std::system("command -v exiftool >/dev/null 2>&1") != 0) return;
         std::string command = "exiftool -n -j -G1";
-        for (const char* tag : kExiftoolTags) command += std::string(" ") + tag;
-        for (const std::string& photo : photos_) command += " " + ShellQuoted(photo);
+        for (const char* tag : kExiftoolTags)
+            command += std::string(" ") + tag;
+        for (const std::string& photo : photos_)
+            command += " " + ShellQuoted(photo);
         Json all = Json::parse(RunCommand(command + " 2>/dev/null"), nullptr, false);
         if (!all.is_array()) return;
-        for (const Json& record : all) exiftool_[record["SourceFile"].get<std::string>()] = record;
+        for (const Json& record : all)
+            exiftool_[record["SourceFile"].get<std::string>()] = record;
     }
 
     void SetUp() override {
@@ -210,4 +225,4 @@ TEST_F(ExifCorpusTest, TruncatedPhotosReadQuietly) {
     }
 }
 
-}  // namespace
+} // namespace

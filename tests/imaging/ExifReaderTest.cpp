@@ -27,8 +27,8 @@ struct Field {
     uint16_t tag;
     uint16_t format;
     uint32_t count;
-    std::vector<uint32_t> numbers;  // one per component; rationals as numerator, denominator
-    std::string bytes;              // ASCII and UNDEFINED values
+    std::vector<uint32_t> numbers; // one per component; rationals as numerator, denominator
+    std::string bytes;             // ASCII and UNDEFINED values
 };
 
 Field Ascii(uint16_t tag, const std::string& text) {
@@ -37,8 +37,12 @@ Field Ascii(uint16_t tag, const std::string& text) {
 Field Undefined(uint16_t tag, const std::string& bytes) {
     return {tag, 7, uint32_t(bytes.size()), {}, bytes};
 }
-Field Short(uint16_t tag, uint32_t value) { return {tag, 3, 1, {value}, {}}; }
-Field Long(uint16_t tag, uint32_t value) { return {tag, 4, 1, {value}, {}}; }
+Field Short(uint16_t tag, uint32_t value) {
+    return {tag, 3, 1, {value}, {}};
+}
+Field Long(uint16_t tag, uint32_t value) {
+    return {tag, 4, 1, {value}, {}};
+}
 Field Rational(uint16_t tag, uint32_t numerator, uint32_t denominator) {
     return {tag, 5, 1, {numerator, denominator}, {}};
 }
@@ -47,7 +51,7 @@ Field SRational(uint16_t tag, int32_t numerator, int32_t denominator) {
 }
 Field Double(uint16_t tag, double value) {
     std::string bytes(8, '\0');
-    std::memcpy(&bytes[0], &value, 8);  // the reader takes floats as little-endian
+    std::memcpy(&bytes[0], &value, 8); // the reader takes floats as little-endian
     return {tag, 12, 1, {}, bytes};
 }
 
@@ -63,7 +67,8 @@ public:
         size_t exifStart = 8 + DirectorySize(ifd0.size() + (exif.empty() ? 0 : 1));
         if (!exif.empty()) ifd0.push_back(Long(kExifPointer, uint32_t(exifStart)));
         size_t thumbnailStart = exifStart + (exif.empty() ? 0 : DirectorySize(exif.size()));
-        size_t dataStart = thumbnailStart + (thumbnail.empty() ? 0 : DirectorySize(thumbnail.size()));
+        size_t dataStart =
+            thumbnailStart + (thumbnail.empty() ? 0 : DirectorySize(thumbnail.size()));
 
         std::string block = motorola_ ? std::string("MM\0*", 4) : std::string("II*\0", 4);
         Put32(block, 8);
@@ -96,8 +101,10 @@ private:
         if (!field.bytes.empty()) return field.bytes;
         std::string out;
         for (uint32_t n : field.numbers) {
-            if (field.format == 3) Put16(out, n);
-            else Put32(out, n);
+            if (field.format == 3)
+                Put16(out, n);
+            else
+                Put32(out, n);
         }
         return out;
     }
@@ -123,7 +130,9 @@ private:
     bool motorola_;
 };
 
-std::string ExifPayload(const std::string& tiff) { return std::string("Exif\0\0", 6) + tiff; }
+std::string ExifPayload(const std::string& tiff) {
+    return std::string("Exif\0\0", 6) + tiff;
+}
 
 class JpegBuilder {
 public:
@@ -140,8 +149,8 @@ public:
     JpegBuilder& Exif(const std::string& tiff) { return Segment(0xE1, ExifPayload(tiff)); }
     JpegBuilder& Comment(const std::string& text) { return Segment(0xFE, text); }
     JpegBuilder& Frame(int width, int height, int components = 3, uint8_t marker = 0xC0) {
-        std::string header{char(8), char(height >> 8), char(height & 0xFF), char(width >> 8),
-                           char(width & 0xFF), char(components)};
+        std::string header{char(8),          char(height >> 8),  char(height & 0xFF),
+                           char(width >> 8), char(width & 0xFF), char(components)};
         header += std::string(size_t(components) * 3, '\x11');
         return Segment(marker, header);
     }
@@ -168,11 +177,12 @@ std::string Describe(const ImageInfo& i) {
         << " Orientation=" << i.Orientation << " IsColor=" << i.IsColor << " Process=" << i.Process
         << " Flash=" << i.FlashUsed << " Focal=" << i.FocalLength << " Exposure=" << i.ExposureTime
         << " F=" << i.ApertureFNumber << " Distance=" << i.Distance << " CCD=" << i.CCDWidth
-        << " Bias=" << i.ExposureBias << " Light=" << i.LightSource << " Metering=" << i.MeteringMode
-        << " Program=" << i.ExposureProgram << " ISO=" << i.ISOEquivalent
-        << " Compression=" << i.CompressionLevel << " FPX=" << i.FocalPlaneXRes
-        << " FPY=" << i.FocalPlaneYRes << " FPUnit=" << i.FocalPlaneUnit << " XRes=" << i.XResolution
-        << " YRes=" << i.YResolution << " Unit=" << i.ResolutionUnit << " Brightness=" << i.Brightness
+        << " Bias=" << i.ExposureBias << " Light=" << i.LightSource
+        << " Metering=" << i.MeteringMode << " Program=" << i.ExposureProgram
+        << " ISO=" << i.ISOEquivalent << " Compression=" << i.CompressionLevel
+        << " FPX=" << i.FocalPlaneXRes << " FPY=" << i.FocalPlaneYRes
+        << " FPUnit=" << i.FocalPlaneUnit << " XRes=" << i.XResolution << " YRes=" << i.YResolution
+        << " Unit=" << i.ResolutionUnit << " Brightness=" << i.Brightness
         << " Comments=" << i.Comments << " IsExif=" << int(i.IsExif) << " Size=" << i.FileSize
         << " Name=" << i.FileName << " Date=" << i.FileDate;
     return out.str();
@@ -211,20 +221,33 @@ std::string JpegWithExif(const std::string& tiff) {
 // ---------------------------------------------------------------------------------
 
 std::vector<Field> FullIfd0() {
-    return {Ascii(0x010F, "Maker"), Ascii(0x0110, "Model X-1000 with a very long model name"),
-            Short(0x0112, 6), Rational(0x011A, 300, 1), Rational(0x011B, 150, 1),
-            Short(0x0128, 3)};
+    return {Ascii(0x010F, "Maker"),   Ascii(0x0110, "Model X-1000 with a very long model name"),
+            Short(0x0112, 6),         Rational(0x011A, 300, 1),
+            Rational(0x011B, 150, 1), Short(0x0128, 3)};
 }
 
 std::vector<Field> FullExifIfd() {
-    return {Rational(0x829A, 1, 250), Rational(0x829D, 28, 10), Short(0x8822, 2),
-            Short(0x8827, 100), Undefined(0x9000, "0230"),
-            Ascii(0x9003, "2021:07:04 12:34:56 and more"), Rational(0x9102, 5, 2),
-            SRational(0x9201, 5, 1), SRational(0x9202, 6, 1), SRational(0x9203, -27, 10),
-            SRational(0x9204, -2, 3), Rational(0x9206, 35, 10), Short(0x9207, 5),
-            Short(0x9208, 4), Short(0x9209, 0x19), Rational(0x920A, 185, 10),
-            Undefined(0x9286, std::string("ASCII\0\0\0Holiday   ", 18)), Long(0xA002, 4000),
-            Long(0xA003, 3000), Rational(0xA20E, 4000, 1), Rational(0xA20F, 4000, 1),
+    return {Rational(0x829A, 1, 250),
+            Rational(0x829D, 28, 10),
+            Short(0x8822, 2),
+            Short(0x8827, 100),
+            Undefined(0x9000, "0230"),
+            Ascii(0x9003, "2021:07:04 12:34:56 and more"),
+            Rational(0x9102, 5, 2),
+            SRational(0x9201, 5, 1),
+            SRational(0x9202, 6, 1),
+            SRational(0x9203, -27, 10),
+            SRational(0x9204, -2, 3),
+            Rational(0x9206, 35, 10),
+            Short(0x9207, 5),
+            Short(0x9208, 4),
+            Short(0x9209, 0x19),
+            Rational(0x920A, 185, 10),
+            Undefined(0x9286, std::string("ASCII\0\0\0Holiday   ", 18)),
+            Long(0xA002, 4000),
+            Long(0xA003, 3000),
+            Rational(0xA20E, 4000, 1),
+            Rational(0xA20F, 4000, 1),
             Short(0xA210, 2)};
 }
 
@@ -237,7 +260,7 @@ TEST_F(ExifReaderTest, IntelAndMotorolaOrderGiveTheSameRecord) {
 
     EXPECT_EQ(intel.IsExif, 1);
     EXPECT_STREQ(intel.CameraMake, "Maker");
-    EXPECT_STREQ(intel.CameraModel, "Model X-1000 with a very long model nam");  // 39 characters
+    EXPECT_STREQ(intel.CameraModel, "Model X-1000 with a very long model nam"); // 39 characters
     EXPECT_STREQ(intel.DateTime, "2021:07:04 12:34:56");
     EXPECT_STREQ(intel.ExifVersion, "0230");
     EXPECT_STREQ(intel.Comments, "Holiday");
@@ -249,8 +272,8 @@ TEST_F(ExifReaderTest, IntelAndMotorolaOrderGiveTheSameRecord) {
     EXPECT_FLOAT_EQ(intel.XResolution, 300);
     EXPECT_FLOAT_EQ(intel.YResolution, 150);
     EXPECT_FLOAT_EQ(intel.ResolutionUnit, 0.3937008f);
-    EXPECT_FLOAT_EQ(intel.ExposureTime, 0.004f);    // ShutterSpeedValue does not override it
-    EXPECT_FLOAT_EQ(intel.ApertureFNumber, 2.8f);   // nor ApertureValue the FNumber
+    EXPECT_FLOAT_EQ(intel.ExposureTime, 0.004f);  // ShutterSpeedValue does not override it
+    EXPECT_FLOAT_EQ(intel.ApertureFNumber, 2.8f); // nor ApertureValue the FNumber
     EXPECT_EQ(intel.ExposureProgram, 2);
     EXPECT_EQ(intel.ISOEquivalent, 100);
     EXPECT_EQ(intel.CompressionLevel, 2);
@@ -264,7 +287,7 @@ TEST_F(ExifReaderTest, IntelAndMotorolaOrderGiveTheSameRecord) {
     EXPECT_FLOAT_EQ(intel.FocalPlaneXRes, 4000);
     EXPECT_FLOAT_EQ(intel.FocalPlaneYRes, 4000);
     EXPECT_FLOAT_EQ(intel.FocalPlaneUnit, 1.0f);
-    EXPECT_FLOAT_EQ(intel.CCDWidth, 1.0f);  // 1 inch / 4000 per inch x 4000 pixels
+    EXPECT_FLOAT_EQ(intel.CCDWidth, 1.0f); // 1 inch / 4000 per inch x 4000 pixels
 }
 
 struct TagCase {
@@ -275,34 +298,47 @@ struct TagCase {
 
 TEST_F(ExifReaderTest, StoresTagsByTheirRules) {
     const std::vector<TagCase> cases = {
-        {"ISO 1 is a fraction of 200", {Short(0x8827, 1)},
+        {"ISO 1 is a fraction of 200",
+         {Short(0x8827, 1)},
          [](const ImageInfo& i) { EXPECT_EQ(i.ISOEquivalent, 200); }},
-        {"ISO 49 is a fraction of 200", {Short(0x8827, 49)},
+        {"ISO 49 is a fraction of 200",
+         {Short(0x8827, 49)},
          [](const ImageInfo& i) { EXPECT_EQ(i.ISOEquivalent, 9800); }},
-        {"ISO 50 and up is kept", {Short(0x8827, 50)},
+        {"ISO 50 and up is kept",
+         {Short(0x8827, 50)},
          [](const ImageInfo& i) { EXPECT_EQ(i.ISOEquivalent, 50); }},
-        {"ISO 64 is kept", {Short(0x8827, 64)},
+        {"ISO 64 is kept",
+         {Short(0x8827, 64)},
          [](const ImageInfo& i) { EXPECT_EQ(i.ISOEquivalent, 64); }},
-        {"flash 0x18 did not fire", {Short(0x9209, 0x18)},
+        {"flash 0x18 did not fire",
+         {Short(0x9209, 0x18)},
          [](const ImageInfo& i) { EXPECT_EQ(i.FlashUsed, 0); }},
-        {"flash 0x01 fired", {Short(0x9209, 0x01)},
+        {"flash 0x01 fired",
+         {Short(0x9209, 0x01)},
          [](const ImageInfo& i) { EXPECT_EQ(i.FlashUsed, 1); }},
         {"FNumber kept over a later ApertureValue",
          {Rational(0x829D, 4, 1), SRational(0x9202, 6, 1)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.ApertureFNumber, 4.0f); }},
-        {"ApertureValue alone is APEX", {SRational(0x9202, 6, 1)},
+        {"ApertureValue alone is APEX",
+         {SRational(0x9202, 6, 1)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.ApertureFNumber, 8.0f); }},
-        {"MaxApertureValue stands in last", {SRational(0x9205, 3, 1)},
+        {"MaxApertureValue stands in last",
+         {SRational(0x9205, 3, 1)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.ApertureFNumber, std::sqrt(8.0f)); }},
-        {"ShutterSpeedValue alone is APEX", {SRational(0x9201, 8, 1)},
+        {"ShutterSpeedValue alone is APEX",
+         {SRational(0x9201, 8, 1)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.ExposureTime, 1.0f / 256); }},
-        {"rational with zero denominator is 0", {Rational(0x920A, 5, 0)},
+        {"rational with zero denominator is 0",
+         {Rational(0x920A, 5, 0)},
          [](const ImageInfo& i) { EXPECT_EQ(i.FocalLength, 0.0f); }},
-        {"unit 4 is millimetres", {Short(0xA210, 4)},
+        {"unit 4 is millimetres",
+         {Short(0xA210, 4)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.FocalPlaneUnit, 0.03937008f); }},
-        {"unit 5 is micrometres", {Short(0xA210, 5)},
+        {"unit 5 is micrometres",
+         {Short(0xA210, 5)},
          [](const ImageInfo& i) { EXPECT_FLOAT_EQ(i.FocalPlaneUnit, 0.00003937008f); }},
-        {"unknown unit leaves the field", {Short(0xA210, 7)},
+        {"unknown unit leaves the field",
+         {Short(0xA210, 7)},
          [](const ImageInfo& i) { EXPECT_EQ(i.FocalPlaneUnit, 0.0f); }},
         {"values beyond a field's range saturate",
          {Double(0x9207, 1e300), Double(0x920A, -1e300), Double(0x8827, std::nan(""))},
@@ -311,7 +347,8 @@ TEST_F(ExifReaderTest, StoresTagsByTheirRules) {
              EXPECT_TRUE(std::isinf(i.FocalLength));
              EXPECT_EQ(i.ISOEquivalent, 0);
          }},
-        {"UserComment without a prefix is copied", {Undefined(0x9286, "plain text")},
+        {"UserComment without a prefix is copied",
+         {Undefined(0x9286, "plain text")},
          [](const ImageInfo& i) { EXPECT_STREQ(i.Comments, "plain text"); }},
         {"UserComment is cut to 199 characters",
          {Undefined(0x9286, std::string("ASCII\0\0\0", 8) + std::string(300, 'u'))},
@@ -331,8 +368,8 @@ TEST_F(ExifReaderTest, StoresTagsByTheirRules) {
 
 TEST_F(ExifReaderTest, UndefinedOrientationIsNotedAndReadingGoesOn) {
     ImageInfo info{};
-    std::string tiff = TiffBuilder(true).Build({Short(0x0112, 9), Ascii(0x0110, "After")},
-                                               {Short(0x8827, 400)});
+    std::string tiff =
+        TiffBuilder(true).Build({Short(0x0112, 9), Ascii(0x0110, "After")}, {Short(0x8827, 400)});
     EXPECT_EQ(Read(JpegWithExif(tiff), info), "Undefined rotation value");
     EXPECT_EQ(info.Orientation, 0);
     EXPECT_STREQ(info.CameraModel, "After");
@@ -344,9 +381,9 @@ TEST_F(ExifReaderTest, UndefinedOrientationIsNotedAndReadingGoesOn) {
 // for the photo's.
 TEST_F(ExifReaderTest, ThumbnailDirectoryDoesNotOverrideThePhoto) {
     ImageInfo info{};
-    std::string tiff = TiffBuilder(false).Build(
-        {Short(0x0112, 1), Rational(0x011A, 72, 1)}, {Short(0x8827, 100)},
-        {Short(0x0112, 8), Rational(0x011A, 300, 1), Short(0x8827, 3200)});
+    std::string tiff =
+        TiffBuilder(false).Build({Short(0x0112, 1), Rational(0x011A, 72, 1)}, {Short(0x8827, 100)},
+                                 {Short(0x0112, 8), Rational(0x011A, 300, 1), Short(0x8827, 3200)});
     EXPECT_EQ(Read(JpegWithExif(tiff), info), "");
     EXPECT_EQ(info.IsExif, 1);
     EXPECT_EQ(info.Orientation, 1);
@@ -359,19 +396,21 @@ TEST_F(ExifReaderTest, ThumbnailDirectoryDoesNotOverrideThePhoto) {
 struct SegmentCase {
     const char* name;
     std::string bytes;
-    int width;  // 0 when the frame header must not have been reached
+    int width; // 0 when the frame header must not have been reached
     const char* error;
 };
 
 TEST_F(ExifReaderTest, WalksSegmentsUpToTheScan) {
     auto withDqts = [](int count) {
         JpegBuilder jpeg;
-        for (int n = 0; n < count; ++n) jpeg.Segment(0xDB, std::string(65, '\x01'));
+        for (int n = 0; n < count; ++n)
+            jpeg.Segment(0xDB, std::string(65, '\x01'));
         return jpeg;
     };
     auto dropped = [] {
         JpegBuilder jpeg;
-        for (int n = 0; n < 30; ++n) jpeg.Segment(0xE0, "JFIF").Segment(0xE1, "http://ns");
+        for (int n = 0; n < 30; ++n)
+            jpeg.Segment(0xE0, "JFIF").Segment(0xE1, "http://ns");
         return jpeg;
     };
     const std::vector<SegmentCase> cases = {
@@ -382,20 +421,19 @@ TEST_F(ExifReaderTest, WalksSegmentsUpToTheScan) {
          "too many padding unsigned chars\n"},
         {"no fill byte at all is taken as the marker",
          JpegBuilder().Segment(0xDB, "q", 0).Frame(32, 16).Scan().Bytes(), 32, ""},
-        {"image end before any scan",
-         JpegBuilder().Frame(32, 16).Segment(0xD9, "").Bytes(), 32, "No image in jpeg!\n"},
+        {"image end before any scan", JpegBuilder().Frame(32, 16).Segment(0xD9, "").Bytes(), 32,
+         "No image in jpeg!\n"},
         {"segment longer than the file",
          JpegBuilder().Frame(32, 16).Raw(std::string("\xFF\xDB\x01\x00\x01\x02", 6)).Bytes(), 32,
          "Premature end of file?"},
         {"length below two", JpegBuilder().Raw(std::string("\xFF\xDB\x00\x01", 4)).Bytes(), 0,
          "invalid marker"},
         {"file ends after the start marker", JpegBuilder().Bytes(), 0, "invalid marker"},
-        {"the twentieth kept segment may be the scan",
-         withDqts(18).Frame(32, 16).Scan().Bytes(), 32, ""},
-        {"twenty kept segments before the scan",
-         withDqts(19).Frame(32, 16).Scan().Bytes(), 32, "Too many sections in jpg file"},
-        {"dropped segments leave their slot",
-         dropped().Frame(32, 16).Scan().Bytes(), 32, ""},
+        {"the twentieth kept segment may be the scan", withDqts(18).Frame(32, 16).Scan().Bytes(),
+         32, ""},
+        {"twenty kept segments before the scan", withDqts(19).Frame(32, 16).Scan().Bytes(), 32,
+         "Too many sections in jpg file"},
+        {"dropped segments leave their slot", dropped().Frame(32, 16).Scan().Bytes(), 32, ""},
         {"progressive frame header", JpegBuilder().Frame(48, 16, 1, 0xC2).Scan().Bytes(), 48, ""},
         {"frame header too short to hold a size",
          JpegBuilder().Segment(0xC0, "\x08\x00").Scan().Bytes(), 0, ""},
@@ -440,13 +478,17 @@ TEST_F(ExifReaderTest, CommentsFollowTheirRules) {
         {"999 characters are cut to 998", withComment(std::string(998, 'c') + "d"),
          std::string(998, 'c')},
         {"CR LF becomes LF, control bytes become ?",
-         withComment(std::string("a\r\nb\rc\td\x01\x00\xE9", 11)),
-         std::string("a\nb?c\td??\xE9")},
+         withComment(std::string("a\r\nb\rc\td\x01\x00\xE9", 11)), std::string("a\nb?c\td??\xE9")},
         {"the first of two comments is kept",
          JpegBuilder().Comment("first").Comment("second").Frame(8, 8).Scan().Bytes(), "first"},
         {"a user comment read later replaces it",
-         JpegBuilder().Comment("first").Comment("second").Exif(tiffWithUserComment).Frame(8, 8)
-             .Scan().Bytes(),
+         JpegBuilder()
+             .Comment("first")
+             .Comment("second")
+             .Exif(tiffWithUserComment)
+             .Frame(8, 8)
+             .Scan()
+             .Bytes(),
          "user"},
         {"a comment after the EXIF block replaces the user comment",
          JpegBuilder().Exif(tiffWithUserComment).Comment("later").Frame(8, 8).Scan().Bytes(),
@@ -476,14 +518,16 @@ void Patch32(std::string& tiff, size_t at, uint32_t value, bool motorola = false
     TiffBuilder(motorola).Put32(bytes, value);
     tiff.replace(at, 4, bytes);
 }
-size_t EntryAt(size_t index) { return 10 + 12 * index; }  // in IFD0 at offset 8
+size_t EntryAt(size_t index) {
+    return 10 + 12 * index;
+} // in IFD0 at offset 8
 
 struct BrokenCase {
     const char* name;
-    std::function<std::string()> payload;  // the APP1 payload
+    std::function<std::string()> payload; // the APP1 payload
     const char* error;
     int isExif;
-    const char* make;  // what was read before the fault
+    const char* make; // what was read before the fault
 };
 
 TEST_F(ExifReaderTest, BrokenExifBlocksKeepWhatWasRead) {
@@ -508,7 +552,8 @@ TEST_F(ExifReaderTest, BrokenExifBlocksKeepWhatWasRead) {
         {"component count whose byte count wraps in 32 bits",
          patched([](std::string& t) { Patch32(t, EntryAt(2) + 4, 0x20000000); }),
          "Illegal pointer offset value in EXIF.", 0, "Maker"},
-        {"huge ASCII count", patched([](std::string& t) { Patch32(t, EntryAt(1) + 4, 0xFFFFFFFF); }),
+        {"huge ASCII count",
+         patched([](std::string& t) { Patch32(t, EntryAt(1) + 4, 0xFFFFFFFF); }),
          "Illegal pointer offset value in EXIF.", 0, "Maker"},
         {"Exif IFD link beyond the block",
          patched([](std::string& t) { Patch32(t, EntryAt(3) + 8, 0x00FFFFFF); }),
@@ -530,20 +575,19 @@ TEST_F(ExifReaderTest, BrokenExifBlocksKeepWhatWasRead) {
          "", 1, "Maker"},
         {"IFD0 linking to itself as its next directory",
          patched([](std::string& t) { Patch32(t, EntryAt(4), 8); }), "", 1, "Maker"},
-        {"block cut inside the first directory",
-         [&] { return ExifPayload(tiff().substr(0, 30)); }, "Illegally sized directory", 0, ""},
+        {"block cut inside the first directory", [&] { return ExifPayload(tiff().substr(0, 30)); },
+         "Illegally sized directory", 0, ""},
         {"block cut inside the next-directory link",
          [] { return ExifPayload(TiffBuilder(false).Build({Short(0x0112, 3)}, {}).substr(0, 24)); },
          "", 1, ""},
-        {"first directory far away",
-         patched([](std::string& t) { Patch32(t, 4, 20); }),
+        {"first directory far away", patched([](std::string& t) { Patch32(t, 4, 20); }),
          "Suspicious offset of first IFD value", 0, ""},
         {"unknown byte order", patched([](std::string& t) { t.replace(0, 2, "XX"); }),
          "Invalid Exif alignment marker.", 0, ""},
         {"TIFF magic number not 42", patched([](std::string& t) { Patch16(t, 2, 43); }),
          "Invalid Exif start (1)", 0, ""},
-        {"Exif header without its zero bytes",
-         [&] { return "Exif\x01\x01" + tiff(); }, "Incorrect Exif header", 0, ""},
+        {"Exif header without its zero bytes", [&] { return "Exif\x01\x01" + tiff(); },
+         "Incorrect Exif header", 0, ""},
         {"Exif header and nothing else", [] { return std::string("Exif\0\0", 6); },
          "Invalid Exif alignment marker.", 0, ""},
     };
@@ -554,7 +598,7 @@ TEST_F(ExifReaderTest, BrokenExifBlocksKeepWhatWasRead) {
         EXPECT_EQ(Read(jpeg, info), c.error);
         EXPECT_EQ(info.IsExif, c.isExif);
         EXPECT_STREQ(info.CameraMake, c.make);
-        EXPECT_EQ(info.Width, 64);  // the segment walk goes on after a broken EXIF block
+        EXPECT_EQ(info.Width, 64); // the segment walk goes on after a broken EXIF block
     }
 }
 
@@ -581,8 +625,8 @@ TEST_F(ExifReaderTest, FileFactsAndPictureSizeForFilesWithoutExif) {
     };
     const std::vector<Case> cases = {
         {"not a JPEG takes the picture's size", "GIF89a\x07\x00\x05\x00 not a jpeg", 7, 5},
-        {"JPEG without EXIF takes the picture's size",
-         JpegBuilder().Frame(640, 480).Scan().Bytes(), 7, 5},
+        {"JPEG without EXIF takes the picture's size", JpegBuilder().Frame(640, 480).Scan().Bytes(),
+         7, 5},
         {"JPEG with EXIF keeps its frame size",
          JpegWithExif(TiffBuilder(false).Build({Ascii(0x010F, "M")}, {})), 640, 480},
     };
@@ -616,10 +660,10 @@ TEST_F(ExifReaderTest, UnopenableFileFailsAndLeavesTheRecord) {
 
 TEST_F(ExifReaderTest, LongestFileNameFitsTheField) {
     std::string name(250, 'n');
-    name += ".jpeg";  // 255 characters, the longest name the file system allows
+    name += ".jpeg"; // 255 characters, the longest name the file system allows
     ImageInfo info{};
     ASSERT_EQ(ReadImageInfo(Write("x", name), nullptr, info), 0);
     EXPECT_EQ(std::string(info.FileName), name);
 }
 
-}  // namespace
+} // namespace
