@@ -8,12 +8,6 @@ std::string IndexPageName(int n, bool frameMode) {
     return base + std::to_string(n - 1) + ".htm";
 }
 
-std::string FolderOutputDirectory(const std::string& outputFolder, const std::string& folderPath) {
-    size_t firstSlash = folderPath.find('/');
-    if (firstSlash == std::string::npos) return outputFolder;
-    return outputFolder + folderPath.substr(firstSlash + 1);
-}
-
 std::string IndexResPath(const std::string& folderPath) {
     size_t slashes = static_cast<size_t>(std::count(folderPath.begin(), folderPath.end(), '/'));
     std::string path;

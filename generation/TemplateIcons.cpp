@@ -1,0 +1,28 @@
+#include "TemplateIcons.h"
+
+#include "imaging/Picture.h"
+#include "imaging/PictureIo.h"
+
+namespace {
+
+void Measure(const std::string& path, int32_t& width, int32_t& height) {
+    Picture picture;
+    if (LoadPicture(path, picture) != 0) {
+        width = height = 0;
+        return;
+    }
+    width = picture.Width();
+    height = picture.Height();
+}
+
+}  // namespace
+
+void MeasureTemplateIcons(CKesConfig& config) {
+    std::string res;
+    if (config.TemplateIndex >= 0 &&
+        static_cast<size_t>(config.TemplateIndex) < config.Templates.size())
+        res = config.TemplatePath + config.Templates[static_cast<size_t>(config.TemplateIndex)].Name +
+              "/res/";
+    Measure(res + "folder.gif", config.FolderIconWidth, config.FolderIconHeight);
+    Measure(res + "up.gif", config.UpIconWidth, config.UpIconHeight);
+}
