@@ -28,7 +28,8 @@ const ImageEncoder* JpegEncoder();
 
 // `image` (opaque 8-bit RGB, resolution tagged) encoded with `encoder`.
 // `quality` (0..100) applies to JPEG; absent means the encoder's default (75).
-// Metadata is not copied: the pixels are written as they are, so no
-// orientation tag or colour profile may reinterpret them. Throws vips::VError.
+// Of the image's metadata only the resolution is written (JPEG: in a minimal
+// EXIF block): the pixels are written as they are, so no orientation tag or
+// colour profile may reinterpret them. Throws vips::VError.
 std::vector<unsigned char> EncodeImage(const vips::VImage& image, const ImageEncoder& encoder,
                                        std::optional<unsigned> quality);

@@ -121,7 +121,8 @@ void MakePhotos(const Options& options) {
     for (int i = 0; i < options.photos; ++i) {
         const std::string path = PhotoPath(options.work, i);
         if (std::filesystem::exists(path)) continue;
-        PhotoLike(kPhotoWidth, kPhotoHeight, 17 * i + 1)
+        // Tagged 72 dpi, as most cameras do; the watermark's size follows it.
+        WithResolution(PhotoLike(kPhotoWidth, kPhotoHeight, 17 * i + 1), 72.0, 72.0)
             .jpegsave(path.c_str(), VImage::option()->set("Q", 92));
     }
     vips_concurrency_set(1);
