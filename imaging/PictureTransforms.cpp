@@ -1,6 +1,7 @@
 #include "imaging/PictureTransforms.h"
 
 #include "imaging/ImagingRuntime.h"
+#include "imaging/PictureIo.h"
 #include "imaging/Resampling.h"
 
 #include <utility>
@@ -43,6 +44,44 @@ Picture MakeThumbnail(const Picture& picture) {
         thumbnail.Image = VImage();
     }
     return thumbnail;
+}
+
+namespace {
+
+// Through the library's own thumbnailer, which decodes JPEGs at a fraction of
+// their size. Throws vips::VError.
+Picture ThumbnailOfFile(const std::string& path) {
+    const VImage header = OpenImageFile(path);
+    Picture made;
+    made.XResolution = HorizontalDpi(header);
+    made.YResolution = VerticalDpi(header);
+    // Stored pixels, never turned by an orientation tag.
+    made.Image = AsOpaqueRgb(VImage::thumbnail(path.c_str(), kListThumbnailWidth,
+                                               VImage::option()
+                                                   ->set("height", kListThumbnailHeight)
+                                                   ->set("size", VIPS_SIZE_FORCE)
+                                                   ->set("no_rotate", true)))
+                     .copy_memory();
+    return made;
+}
+
+} // namespace
+
+int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail) {
+    if (!StartImaging()) return -1;
+    try {
+        thumbnail = ThumbnailOfFile(path);
+        return 0;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
+    // Formats only ImageMagick reads (WMF) are not open to the thumbnailer.
+    Picture picture;
+    if (LoadPicture(path, picture) != 0) return -1;
+    Picture made = MakeThumbnail(picture);
+    if (!made.IsValid()) return -1;
+    thumbnail = std::move(made);
+    return 0;
 }
 
 int RotateFlip(Picture& picture, RotateFlipTurn turn) {

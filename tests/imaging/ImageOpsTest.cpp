@@ -392,6 +392,25 @@ TEST_F(ScaledImage, ListThumbnailIsAlways120By80) {
     EXPECT_FALSE(MakeThumbnail(Picture()).IsValid());
 }
 
+TEST_F(ScaledImage, ListThumbnailStraightFromAFile) {
+    const std::string jpeg = folder.File("photo.jpg");
+    VImage tall = Solid(300, 900, {10, 20, 200});
+    tall.set("orientation", 6); // stored pixels count, not the tag
+    WithResolution(tall, 300.0, 300.0).jpegsave(jpeg.c_str());
+    Picture thumbnail;
+    ASSERT_EQ(MakeThumbnailFromFile(jpeg, thumbnail), 0);
+    EXPECT_EQ(thumbnail.Width(), 120);
+    EXPECT_EQ(thumbnail.Height(), 80);
+    EXPECT_EQ(thumbnail.Image.bands(), 3);
+    EXPECT_DOUBLE_EQ(thumbnail.XResolution, 300.0);
+    EXPECT_GT(PixelAt(thumbnail.Image, 60, 40)[2], 150.0);
+
+    const std::string garbage = folder.File("garbage.jpg");
+    WriteBytes(garbage, "not a picture");
+    EXPECT_EQ(MakeThumbnailFromFile(garbage, thumbnail), -1);
+    EXPECT_EQ(thumbnail.Width(), 120);
+}
+
 // ------------------------------------------------------- Loading, saving
 
 TEST(Encoders, AnswerFromTheInstalledSaversByExactMimeType) {
@@ -516,6 +535,9 @@ TEST_F(PictureFiles, ReadsAWindowsMetafileThroughImageMagick) {
     ASSERT_EQ(LoadPicture(folder.File("drawing.wmf"), picture), 0);
     EXPECT_GT(picture.Width(), 0);
     EXPECT_EQ(picture.Image.bands(), 3);
+    Picture thumbnail;
+    ASSERT_EQ(MakeThumbnailFromFile(folder.File("drawing.wmf"), thumbnail), 0);
+    EXPECT_EQ(thumbnail.Width(), 120);
 }
 
 // A JPEG whose only header segment is a JFIF one with the given density:
