@@ -65,6 +65,8 @@ int Fail(const std::string& message, int code) {
 }
 
 void BuildAlbum(const GenerateOptions& options, AlbumProject& album) {
+    if (options.Project.empty() && options.Source.empty())
+        throw BadInput{"give the photos with --source or --project"};
     if (!options.Project.empty()) {
         if (LoadProject(album, options.Project) != 0)
             throw BadInput{"cannot read the album project " + options.Project};
@@ -263,10 +265,6 @@ CommandRegistration registration{{
             ->check(CLI::Range(1u, 256u));
         sub.add_flag("--clean", options->Clean, "Empty a non-empty output folder first");
         sub.add_flag("--no-history", options->NoHistory, "Do not record the album in the history");
-        sub.callback([source, project] {
-            if (source->count() == 0 && project->count() == 0)
-                throw CLI::RequiredError("--source or --project");
-        });
         return [options] { return Generate(*options); };
     },
 }};

@@ -1,0 +1,244 @@
+// kestor-cli generate end to end: the shipped templates on a small album with
+// awkward names, the output tree, exit codes, the clean question and history.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quoted(const fs::path& path) {
+    std::string text = path.string(), quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string CorpusPhoto(const char* name) {
+    return std::string(KESTOR_CORPUS_DIR) + "/photos/" + name;
+}
+
+class GenerateCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        base_ = fs::temp_directory_path() / ("kestor-gen-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "config");
+        fs::create_directories(base_ / "home");
+        MakeSampleAlbum();
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    // Awkward names on purpose: spaces, markup characters, non-ASCII, a dot in
+    // the base name, an upper-case extension, a file that is no picture.
+    void MakeSampleAlbum() {
+        Photo("Canon_40D.jpg", "Trip & <Friends>/Beach day.jpg");
+        Photo("Nikon_D70.jpg", "Trip & <Friends>/caf\xC3\xA9 \"night\".JPG");
+        Photo("Fujifilm_FinePix_E500.jpg", "Trip & <Friends>/v1.2.jpg");
+        Photo("Pentax_K10D.jpg", "Trip & <Friends>/Day 2/hike #1.jpg");
+        Photo("Sony_HDR-HC3.jpg", "Trip & <Friends>/Day 2/hike #2.jpg");
+        Photo("Olympus_C8080WZ.jpg", "Trip & <Friends>/Only folders/Deep/x.jpg");
+        std::ofstream(Source() / "broken.jpg") << "not a picture";
+    }
+    void Photo(const char* corpus, const std::string& relative) {
+        fs::path target = base_ / "src" / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(CorpusPhoto(corpus), target);
+    }
+    fs::path Source() const { return base_ / "src" / "Trip & <Friends>"; }
+    fs::path Out() const { return base_ / "out"; }
+
+    CommandResult Generate(const std::string& arguments) {
+        return RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") +
+                          " HOME=" + Quoted(base_ / "home") + " " + KESTOR_CLI + " generate " +
+                          arguments);
+    }
+    CommandResult Validate(const fs::path& album) {
+        return RunCommand("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
+                          Quoted(album));
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path base_;
+};
+
+struct TemplateStyle {
+    const char* templateName;
+    const char* style;  // nullptr: no style
+};
+
+void PrintTo(const TemplateStyle& c, std::ostream* os) {
+    *os << c.templateName << "/" << (c.style ? c.style : "no style");
+}
+
+class ShippedTemplateTest : public GenerateCommandTest,
+                            public ::testing::WithParamInterface<TemplateStyle> {};
+
+TEST_P(ShippedTemplateTest, WritesValidLinkCompleteHtml) {
+    std::string style = GetParam().style ? std::string("--style ") + GetParam().style : "--no-style";
+    CommandResult run = Generate("--source " + Quoted(Source()) + " --template " +
+                                 GetParam().templateName + " " + style + " --out " + Quoted(Out()) +
+                                 " --title 'Trip & <Friends>' --watermark 'Kestor' --no-history");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find((Out() / "index.htm").string()), std::string::npos) << run.output;
+    CommandResult check = Validate(Out());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_TRUE(fs::exists(Out() / "Day 2" / "index.htm"));
+    // A folder with no photo of its own is no album folder, whatever lies below it.
+    EXPECT_FALSE(fs::exists(Out() / "Only folders"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllStyles, ShippedTemplateTest,
+    ::testing::Values(TemplateStyle{"modern", "light"}, TemplateStyle{"modern", "dark"},
+                      TemplateStyle{"modern", nullptr}, TemplateStyle{"classic", "ivory"},
+                      TemplateStyle{"classic", "slate"}, TemplateStyle{"classic", nullptr},
+                      TemplateStyle{"frames", "paper"}, TemplateStyle{"frames", "night"},
+                      TemplateStyle{"frames", nullptr}),
+    [](const auto& param) {
+        return std::string(param.param.templateName) + "_" +
+               (param.param.style ? param.param.style : "none");
+    });
+
+TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
+    CommandResult run = Generate("--source " + Quoted(Source()) +
+                                 " --template modern --out " + Quoted(Out()) + " --no-history");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("1 photo(s) could not be read"), std::string::npos) << run.output;
+    std::string page = ReadFile(Out() / "main" / "Beach day.htm");
+    EXPECT_NE(page.find("Canon"), std::string::npos);  // the EXIF panel
+    std::string index = ReadFile(Out() / "index.htm");
+    EXPECT_NE(index.find("caf\xC3\xA9 &quot;night&quot;"), std::string::npos);
+    EXPECT_EQ(index.find("<Friends>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Out() / "main" / "broken.htm"));
+    // The modern template names a folder image: made for sub-folders only.
+    EXPECT_FALSE(fs::exists(Out() / "thumb" / "folder_1.jpg"));
+    EXPECT_TRUE(fs::exists(Out() / "Day 2" / "thumb" / "folder_1.jpg"));
+}
+
+struct BadInputCase {
+    const char* name;
+    const char* arguments;  // after --out
+    const char* message;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class BadInputTest : public GenerateCommandTest,
+                     public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInputTest, ExitsWithTwoAndSaysWhy) {
+    CommandResult run = Generate(std::string(GetParam().arguments) + " --out " + Quoted(Out()));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(Out() / "index.htm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadInputTest,
+    ::testing::Values(
+        BadInputCase{"MissingFolder", "--source /no/such/folder", "no such folder"},
+        BadInputCase{"NoPhotos", "--source " KESTOR_SOURCE_DIR "/docs", "holds no photos"},
+        BadInputCase{"UnknownTemplate", "--source " KESTOR_CORPUS_DIR "/photos --template nope",
+                     "unknown template: nope"},
+        BadInputCase{"ImageSizeNotOnTheList",
+                     "--source " KESTOR_CORPUS_DIR "/photos --image-size 700", "--image-size"},
+        BadInputCase{"UnknownStyle",
+                     "--source " KESTOR_CORPUS_DIR "/photos --template classic --style neon",
+                     "no style neon"},
+        BadInputCase{"RowsOutOfRange", "--source " KESTOR_CORPUS_DIR "/photos --template classic "
+                                       "--rows 0",
+                     "from 1 to 255"},
+        BadInputCase{"QualityOutOfRange", "--source " KESTOR_CORPUS_DIR "/photos --quality 101",
+                     "--quality"},
+        BadInputCase{"NoSourceGiven", "", "--source or --project"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GenerateCommandTest, FailingTemplateExitsWithOneAndTheScriptError) {
+    fs::path root = base_ / "templates";
+    fs::create_directories(root / "broken");
+    std::ofstream(root / "broken" / "index.htt") << "<KES_SCRIPT>\nnotdefined();</KES_SCRIPT>";
+    std::ofstream(root / "broken" / "main.htt") << "photo";
+    std::ofstream(root / "broken" / "tempcfg.dat") << "[template_Config]\nRowItems=2\nColumnItems=2\n";
+    CommandResult run = Generate("--source " + Quoted(Source()) + " --template-root " +
+                                 Quoted(root) + " --template broken --out " + Quoted(Out()));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("line no: 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("notdefined is not defined"), std::string::npos) << run.output;
+    EXPECT_EQ(RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") + " " KESTOR_CLI
+                         " history")
+                  .output,
+              "No album has been generated yet.\n");
+}
+
+TEST_F(GenerateCommandTest, NonEmptyOutputIsOverwrittenOrCleaned) {
+    fs::create_directories(Out() / "keep" / ".git");
+    std::ofstream(Out() / "old.txt") << "old";
+    std::ofstream(Out() / "keep" / ".git" / "HEAD") << "ref";
+    std::string common = "--source " + Quoted(Source()) + " --template classic --out " +
+                         Quoted(Out()) + " --no-history";
+    ASSERT_EQ(Generate(common).status, 0);
+    EXPECT_TRUE(fs::exists(Out() / "old.txt"));  // "No": the same files are overwritten
+    ASSERT_EQ(Generate(common + " --clean").status, 0);
+    EXPECT_FALSE(fs::exists(Out() / "old.txt"));  // "Yes": emptied first
+    EXPECT_TRUE(fs::exists(Out() / "keep" / ".git" / "HEAD"));  // dot-folders stay
+    EXPECT_TRUE(fs::exists(Out() / "index.htm"));
+}
+
+TEST_F(GenerateCommandTest, HomeFolderIsNeverEmptied) {
+    std::ofstream(base_ / "home" / "precious.txt") << "keep me";
+    CommandResult run = Generate("--source " + Quoted(Source()) + " --out " +
+                                 Quoted(base_ / "home") + " --clean");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("will not delete"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(base_ / "home" / "precious.txt"));
+}
+
+TEST_F(GenerateCommandTest, GeneratingTwiceLeavesOneHistoryEntry) {
+    std::string common = "--source " + Quoted(Source()) + " --template classic --title First --out " +
+                         Quoted(Out());
+    ASSERT_EQ(Generate(common).status, 0);
+    ASSERT_EQ(Generate(common).status, 0);
+    CommandResult history = RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") +
+                                       " " KESTOR_CLI " history --json");
+    EXPECT_EQ(history.status, 0);
+    EXPECT_EQ(std::count(history.output.begin(), history.output.end(), '\n'), 1) << history.output;
+    EXPECT_NE(history.output.find("\"title\":\"First\""), std::string::npos) << history.output;
+    EXPECT_NE(history.output.find("\"pictureCount\":6"), std::string::npos) << history.output;
+}
+
+}  // namespace
