@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -207,6 +208,9 @@ void RecordInHistory(const CKesConfig& config, const AlbumProject& album) {
 }
 
 int Generate(const GenerateOptions& options) {
+    // A damaged photo makes the image library print a page of decoder warnings;
+    // the run reports the photos it left out in one line instead.
+    ::setenv("VIPS_WARNING", "0", 0);
     CKesConfig config;
     LoadConfig(config);
     AlbumProject album;

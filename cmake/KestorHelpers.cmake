@@ -19,7 +19,26 @@ function(kestor_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "KESTOR_HOME=${KESTOR_SHARE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES ENVIRONMENT "KESTOR_HOME=${KESTOR_SHARE_DIR}")
+  kestor_sanitizer_defaults(${T_NAME})
+endfunction()
+
+# In a sanitizer build, every program carries our LeakSanitizer suppressions
+# (tests/lsan.supp: process-wide caches of libraries, checked one by one) and
+# UBSan options, so they hold however the program is started.
+function(kestor_sanitizer_defaults target)
+  if(NOT KESTOR_SANITIZE)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/SanitizerDefaults.cpp)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/lsan.supp lines REGEX "^[^#]")
+  set(KESTOR_LSAN_SUPPRESSIONS "")
+  foreach(line ${lines})
+    string(APPEND KESTOR_LSAN_SUPPRESSIONS "${line}\\n")
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp.in ${source} @ONLY)
+  target_sources(${target} PRIVATE ${source})
 endfunction()
 
 # kestor_core_library(name LIBS ...): a static library of every .cpp in the
