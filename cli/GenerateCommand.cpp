@@ -49,6 +49,7 @@ struct GenerateOptions {
     unsigned Jobs = 0;
     bool Clean = false;
     bool NoHistory = false;
+    bool Timings = false;
 };
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -237,6 +238,9 @@ int Generate(const GenerateOptions& options) {
     if (outcome.SkippedPhotos > 0)
         std::cerr << "kestor-cli generate: " << outcome.SkippedPhotos
                   << " photo(s) could not be read and were left out\n";
+    if (options.Timings)
+        std::fprintf(stderr, "kestor-cli generate: images %.3f s, pages %.3f s\n",
+                     outcome.ImageSeconds, outcome.PageSeconds);
     if (!options.NoHistory) RecordInHistory(config, album);
     std::cout << config.OutputFolder << "index.htm\n";
     return kExitOk;
@@ -269,6 +273,7 @@ CommandRegistration registration{{
             ->check(CLI::Range(1u, 256u));
         sub.add_flag("--clean", options->Clean, "Empty a non-empty output folder first");
         sub.add_flag("--no-history", options->NoHistory, "Do not record the album in the history");
+        sub.add_flag("--timings", options->Timings, "Print the time of the image and page stages");
         return [options] { return Generate(*options); };
     },
 }};

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <filesystem>
 #include <system_error>
@@ -238,16 +239,21 @@ GenerationOutcome GenerationPipeline::Run() {
             folderPicture_ = picture;
     }
 
+    auto started = std::chrono::steady_clock::now();
     std::vector<PhotoJob> jobs;
     if (root) PrepareFolder(*root, true, jobs);
     ProcessPhotos(jobs, outcome);
     folderPicture_.reset();
+    auto imagesDone = std::chrono::steady_clock::now();
+    outcome.ImageSeconds = std::chrono::duration<double>(imagesDone - started).count();
 
     if (progress_.CancelRequested()) {
         outcome.Cancelled = true;
         return outcome;
     }
     RunEngine(outcome);
+    outcome.PageSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - imagesDone).count();
     outcome.Cancelled = progress_.CancelRequested();
     return outcome;
 }

@@ -30,6 +30,8 @@ struct GenerationOutcome {
     bool EngineRan = false;
     int SkippedPhotos = 0;   // photos that could not be decoded
     std::string ErrorText;   // why the run failed (the engine's report, or ours)
+    double ImageSeconds = 0; // wall-clock time of the image stage
+    double PageSeconds = 0;  // wall-clock time of the engine
 };
 
 class GenerationPipeline {
