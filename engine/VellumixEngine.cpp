@@ -64,7 +64,7 @@ int VellumixEngine::SetImageList(const std::vector<AlbumImage>* images, const CK
     return 0;
 }
 
-const char* VellumixEngine::GetErrorText() { return ErrorText().c_str(); }
+const char* VellumixEngine::GetErrorText() { return errorText_.c_str(); }
 
 void VellumixEngine::Cleanup() {
     for (int kind = 0; kind < 3; ++kind) {
@@ -239,6 +239,7 @@ int VellumixEngine::Generate() {
     ScriptOutputText().clear();
     int result = RunGeneration();
     ScriptOutputText().clear();
+    errorText_ = ErrorText();
     return result;
 }
 

@@ -52,4 +52,7 @@ private:
     ScriptRuntime runtime_;
     std::unique_ptr<ScriptObjectModel> objects_;
     StyleRecord style_;
+    // The error text as this engine's run left it: the process-wide text may be
+    // rewritten by another run before this engine's owner reads it.
+    std::string errorText_;
 };
