@@ -1,6 +1,6 @@
 #include "ScriptRuntime.h"
 
-#include "TextEncoding.h"
+#include "platform/Utf8Text.h"
 
 #include <js/CharacterEncoding.h>
 #include <js/CompilationAndEvaluation.h>

@@ -1,5 +1,7 @@
 #include "platform/ArchiveEncoding.h"
 
+#include "platform/Utf8Text.h"
+
 #include <utility>
 
 namespace {
@@ -7,32 +9,6 @@ namespace {
 constexpr uint8_t kLongPrefix = 0xFF;
 constexpr uint16_t kWideMarker = 0xFFFE;
 constexpr uint16_t kWordEscape = 0xFFFF;
-constexpr uint32_t kReplacementCharacter = 0xFFFD;
-
-void AppendUtf8(uint32_t codePoint, std::string& out) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-bool IsHighSurrogate(uint32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(uint32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 } // namespace
 
@@ -167,23 +143,9 @@ bool ArchiveReader::ReadString(std::string& text) {
 }
 
 std::string Utf16LeToUtf8(const std::string& utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    size_t unitCount = utf16.size() / 2;
-    auto unitAt = [&](size_t i) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(utf16[2 * i])) |
-               static_cast<uint32_t>(static_cast<uint8_t>(utf16[2 * i + 1])) << 8;
-    };
-    for (size_t i = 0; i < unitCount; ++i) {
-        uint32_t unit = unitAt(i);
-        if (IsHighSurrogate(unit) && i + 1 < unitCount && IsLowSurrogate(unitAt(i + 1))) {
-            uint32_t low = unitAt(++i);
-            AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendUtf8(kReplacementCharacter, out);
-        } else {
-            AppendUtf8(unit, out);
-        }
-    }
-    return out;
+    std::u16string units(utf16.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<uint8_t>(utf16[2 * i]) |
+                                         static_cast<uint8_t>(utf16[2 * i + 1]) << 8);
+    return Utf16ToUtf8(units.data(), units.size());
 }

@@ -1,8 +1,6 @@
-#include "TextEncoding.h"
+#include "platform/Utf8Text.h"
 
-namespace {
-
-void AppendCodePoint(std::string& out, char32_t cp) {
+void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -19,6 +17,8 @@ void AppendCodePoint(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -61,7 +61,7 @@ std::string RepairUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         size_t length = ValidSequenceLength(text, i);
         if (length == 0) {
-            AppendCodePoint(out, kReplacement);
+            AppendUtf8(kReplacement, out);
             ++i;
             continue;
         }
@@ -78,11 +78,11 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             char32_t low = text[++i];
-            AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendCodePoint(out, kReplacement);
+            AppendUtf8(kReplacement, out);
         } else {
-            AppendCodePoint(out, unit);
+            AppendUtf8(unit, out);
         }
     }
     return out;
