@@ -1,6 +1,8 @@
 // kestor-cli generate end to end: the shipped templates on a small album with
 // awkward names, the output tree, exit codes, the clean question and history.
 
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,29 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const fs::path& path) {
-    std::string text = path.string(), quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string CorpusPhoto(const char* name) {
     return std::string(KESTOR_CORPUS_DIR) + "/photos/" + name;
@@ -78,13 +57,13 @@ protected:
     fs::path Out() const { return base_ / "out"; }
 
     CommandResult Generate(const std::string& arguments) {
-        return RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") +
-                          " HOME=" + Quoted(base_ / "home") + " " + KESTOR_CLI + " generate " +
+        return RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
+                          " HOME=" + ShellQuoted(base_ / "home") + " " + KESTOR_CLI + " generate " +
                           arguments);
     }
     CommandResult Validate(const fs::path& album) {
-        return RunCommand("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
-                          Quoted(album));
+        return RunCommandWithErrors("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
+                          ShellQuoted(album));
     }
     static std::string ReadFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -110,8 +89,8 @@ class ShippedTemplateTest : public GenerateCommandTest,
 
 TEST_P(ShippedTemplateTest, WritesValidLinkCompleteHtml) {
     std::string style = GetParam().style ? std::string("--style ") + GetParam().style : "--no-style";
-    CommandResult run = Generate("--source " + Quoted(Source()) + " --template " +
-                                 GetParam().templateName + " " + style + " --out " + Quoted(Out()) +
+    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --template " +
+                                 GetParam().templateName + " " + style + " --out " + ShellQuoted(Out()) +
                                  " --title 'Trip & <Friends>' --watermark 'Kestor' --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find((Out() / "index.htm").string()), std::string::npos) << run.output;
@@ -135,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
-    CommandResult run = Generate("--source " + Quoted(Source()) +
-                                 " --template modern --out " + Quoted(Out()) + " --no-history");
+    CommandResult run = Generate("--source " + ShellQuoted(Source()) +
+                                 " --template modern --out " + ShellQuoted(Out()) + " --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("1 photo(s) could not be read"), std::string::npos) << run.output;
     std::string page = ReadFile(Out() / "main" / "Beach day.htm");
@@ -162,7 +141,7 @@ class BadInputTest : public GenerateCommandTest,
                      public ::testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(BadInputTest, ExitsWithTwoAndSaysWhy) {
-    CommandResult run = Generate(std::string(GetParam().arguments) + " --out " + Quoted(Out()));
+    CommandResult run = Generate(std::string(GetParam().arguments) + " --out " + ShellQuoted(Out()));
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(Out() / "index.htm"));
@@ -194,12 +173,12 @@ TEST_F(GenerateCommandTest, FailingTemplateExitsWithOneAndTheScriptError) {
     std::ofstream(root / "broken" / "index.htt") << "<KES_SCRIPT>\nnotdefined();</KES_SCRIPT>";
     std::ofstream(root / "broken" / "main.htt") << "photo";
     std::ofstream(root / "broken" / "tempcfg.dat") << "[template_Config]\nRowItems=2\nColumnItems=2\n";
-    CommandResult run = Generate("--source " + Quoted(Source()) + " --template-root " +
-                                 Quoted(root) + " --template broken --out " + Quoted(Out()));
+    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --template-root " +
+                                 ShellQuoted(root) + " --template broken --out " + ShellQuoted(Out()));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("line no: 2\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("notdefined is not defined"), std::string::npos) << run.output;
-    EXPECT_EQ(RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") + " " KESTOR_CLI
+    EXPECT_EQ(RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") + " " KESTOR_CLI
                          " history")
                   .output,
               "No album has been generated yet.\n");
@@ -209,8 +188,8 @@ TEST_F(GenerateCommandTest, NonEmptyOutputIsOverwrittenOrCleaned) {
     fs::create_directories(Out() / "keep" / ".git");
     std::ofstream(Out() / "old.txt") << "old";
     std::ofstream(Out() / "keep" / ".git" / "HEAD") << "ref";
-    std::string common = "--source " + Quoted(Source()) + " --template classic --out " +
-                         Quoted(Out()) + " --no-history";
+    std::string common = "--source " + ShellQuoted(Source()) + " --template classic --out " +
+                         ShellQuoted(Out()) + " --no-history";
     ASSERT_EQ(Generate(common).status, 0);
     EXPECT_TRUE(fs::exists(Out() / "old.txt"));  // "No": the same files are overwritten
     ASSERT_EQ(Generate(common + " --clean").status, 0);
@@ -221,19 +200,19 @@ TEST_F(GenerateCommandTest, NonEmptyOutputIsOverwrittenOrCleaned) {
 
 TEST_F(GenerateCommandTest, HomeFolderIsNeverEmptied) {
     std::ofstream(base_ / "home" / "precious.txt") << "keep me";
-    CommandResult run = Generate("--source " + Quoted(Source()) + " --out " +
-                                 Quoted(base_ / "home") + " --clean");
+    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --out " +
+                                 ShellQuoted(base_ / "home") + " --clean");
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("will not delete"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(base_ / "home" / "precious.txt"));
 }
 
 TEST_F(GenerateCommandTest, GeneratingTwiceLeavesOneHistoryEntry) {
-    std::string common = "--source " + Quoted(Source()) + " --template classic --title First --out " +
-                         Quoted(Out());
+    std::string common = "--source " + ShellQuoted(Source()) + " --template classic --title First --out " +
+                         ShellQuoted(Out());
     ASSERT_EQ(Generate(common).status, 0);
     ASSERT_EQ(Generate(common).status, 0);
-    CommandResult history = RunCommand("env KESTOR_CONFIG_DIR=" + Quoted(base_ / "config") +
+    CommandResult history = RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
                                        " " KESTOR_CLI " history --json");
     EXPECT_EQ(history.status, 0);
     EXPECT_EQ(std::count(history.output.begin(), history.output.end(), '\n'), 1) << history.output;

@@ -1,6 +1,8 @@
 // Drives the built kestor-cli: `info` on corpus photos, a picture without EXIF and a
 // missing file.
 
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -28,12 +30,7 @@ struct RunResult {
     std::string err;
 };
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+std::string Quoted(const std::string& text) { return ShellQuoted(text); }
 
 class InfoCommandTest : public ::testing::Test {
 protected:

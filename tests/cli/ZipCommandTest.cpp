@@ -1,3 +1,5 @@
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,27 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+std::string Quoted(const fs::path& path) { return ShellQuoted(path.string()); }
 
 CommandResult Zip(const fs::path& folder, const fs::path& archive) {
     return RunCommand(std::string(KESTOR_CLI) + " zip " + Quoted(folder) + " " + Quoted(archive) +

@@ -3,6 +3,8 @@
 
 #include "imaging/ExifReader.h"
 
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -49,23 +51,7 @@ const char* const kExiftoolTags[] = {
     "-ExifIFD:UserComment",
 };
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        output.append(buffer, n);
-    return output;
-}
+std::string CommandOutput(const std::string& command) { return RunCommand(command).output; }
 
 std::vector<std::string> CorpusPhotos() {
     std::vector<std::string> photos;
@@ -147,7 +133,7 @@ protected:
             command += std::string(" ") + tag;
         for (const std::string& photo : photos_)
             command += " " + ShellQuoted(photo);
-        Json all = Json::parse(RunCommand(command + " 2>/dev/null"), nullptr, false);
+        Json all = Json::parse(CommandOutput(command + " 2>/dev/null"), nullptr, false);
         if (!all.is_array()) return;
         for (const Json& record : all)
             exiftool_[record["SourceFile"].get<std::string>()] = record;

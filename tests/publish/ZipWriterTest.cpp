@@ -1,5 +1,7 @@
 #include "publish/ZipWriter.h"
 
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -19,27 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, got);
-    int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
+std::string Quoted(const std::string& path) { return ShellQuoted(path); }
 
 std::string Hex8(uint32_t value) {
     char hex[9];
@@ -54,7 +36,7 @@ CommandResult PythonZipCheck(const std::string& archive) {
                          "bad = z.testzip()\n"
                          "if bad: sys.exit('bad member ' + bad)\n"
                          "for i in z.infolist(): print(i.filename, i.file_size, '%08x' % i.CRC)\n";
-    return RunCommand("/usr/bin/python3 -c \"" + std::string(script) + "\" " + Quoted(archive));
+    return RunCommandWithErrors("/usr/bin/python3 -c \"" + std::string(script) + "\" " + Quoted(archive));
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -239,9 +221,9 @@ TEST_F(ZipWriterTest, ArchiveIsAcceptedByUnzipZipinfoAndPython) {
     ASSERT_EQ(CloseZip(archive), kZipOk);
     EXPECT_FALSE(archive);
 
-    CommandResult unzip = RunCommand("unzip -t " + Quoted(zip_));
+    CommandResult unzip = RunCommandWithErrors("unzip -t " + Quoted(zip_));
     EXPECT_EQ(unzip.status, 0) << unzip.output;
-    CommandResult zipinfo = RunCommand("zipinfo -v " + Quoted(zip_));
+    CommandResult zipinfo = RunCommandWithErrors("zipinfo -v " + Quoted(zip_));
     EXPECT_EQ(zipinfo.status, 0) << zipinfo.output;
     CommandResult python = PythonZipCheck(zip_);
     EXPECT_EQ(python.status, 0) << python.output;
@@ -385,7 +367,7 @@ TEST_F(ZipWriterTest, MembersOfFourGibibytesAreRefused) {
     EXPECT_EQ(ZipAdd(*archive, "huge.bin", huge), kZipTooLarge);
     EXPECT_EQ(ZipAdd(*archive, "small.txt", small), kZipOk);
     EXPECT_EQ(CloseZip(archive), kZipOk);
-    CommandResult unzip = RunCommand("unzip -t " + Quoted(zip_));
+    CommandResult unzip = RunCommandWithErrors("unzip -t " + Quoted(zip_));
     EXPECT_EQ(unzip.status, 0) << unzip.output;
 }
 
@@ -429,7 +411,7 @@ TEST_F(ZipWriterTest, OutputThatCannotBeRewoundGetsDataDescriptors) {
     EXPECT_EQ(parsed.members[0].flags, 8u);
     CommandResult python = PythonZipCheck(zip_);
     EXPECT_EQ(python.status, 0) << python.output;
-    CommandResult unzip = RunCommand("unzip -t " + Quoted(zip_));
+    CommandResult unzip = RunCommandWithErrors("unzip -t " + Quoted(zip_));
     EXPECT_EQ(unzip.status, 0) << unzip.output;
 }
 
@@ -445,7 +427,7 @@ TEST_F(ZipWriterTest, FolderSourceBecomesAFolderEntry) {
     EXPECT_EQ(parsed.members[0].method, 0u);
     EXPECT_EQ(parsed.members[0].size, 0u);
     EXPECT_EQ(parsed.members[0].external, 0x41C00010u);
-    CommandResult unzip = RunCommand("unzip -t " + Quoted(zip_));
+    CommandResult unzip = RunCommandWithErrors("unzip -t " + Quoted(zip_));
     EXPECT_EQ(unzip.status, 0) << unzip.output;
 }
 
