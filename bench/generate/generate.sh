@@ -11,6 +11,8 @@ cd "$(dirname "$0")/../.."
 count=${1:-100}
 build=${2:-build}
 work=${BENCH_WORK:-$build/bench-generate}
+mkdir -p "$work"
+work=$(realpath "$work")  # vipsthumbnail reads relative output paths from the photo's folder
 cli="$build/bin/kestor-cli"
 py=/usr/bin/python3
 
@@ -55,7 +57,7 @@ PY
 echo "kestor-cli generate: $count photos ..."
 kestor=$(KESTOR_CONFIG_DIR="$work/config" measure "$cli" generate --source "$work/photos" \
     --template modern --image-size 1024 --thumb-size 160 --quality 75 --watermark "Kestor bench" \
-    --out "$PWD/$work/album" --clean --no-history --timings)
+    --out "$work/album" --clean --no-history --timings)
 
 # Baseline: vipsthumbnail, both outputs per photo, two processes in parallel.
 baseline_script='
