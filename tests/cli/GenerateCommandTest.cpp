@@ -129,6 +129,56 @@ TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
     EXPECT_TRUE(fs::exists(Out() / "Day 2" / "thumb" / "folder_1.jpg"));
 }
 
+// A template of our own, S = 3 x 4 = 12, that prints what the pages are given.
+void WriteCountingTemplate(const fs::path& root, int exifInfo) {
+    fs::create_directories(root / "count");
+    std::ofstream(root / "count" / "index.htt")
+        << "<KES_SCRIPT>var a = Kesobj.ImgArray, s = [];"
+           "for (var i = 0; i < a.length; ++i) s.push(a[i].MainImgName + ('IsExif' in a[i] ? "
+           "':' + a[i].IsExif + ':' + a[i].ExifCameraMake : ''));"
+           "printdoc(Kesobj.CurrentIndexPage, '|', s.join(','))</KES_SCRIPT>";
+    std::ofstream(root / "count" / "main.htt") << "photo";
+    std::ofstream(root / "count" / "tempcfg.dat")
+        << "[template_Config]\nRowItems=3\nColumnItems=4\nExifInfo=" << exifInfo << "\n";
+}
+
+TEST_F(GenerateCommandTest, ThirteenPhotosAndASubfolderOfTwoMakeFifteenImagesAndEighteenPages) {
+    fs::path source = base_ / "thirteen";
+    fs::create_directories(source / "Sub");
+    for (int i = 0; i < 13; ++i)
+        fs::copy_file(CorpusPhoto("Canon_40D.jpg"), source / ("p" + std::to_string(i) + ".jpg"));
+    fs::copy_file(CorpusPhoto("Nikon_D70.jpg"), source / "Sub" / "a.jpg");
+    fs::copy_file(CorpusPhoto("Pentax_K10D.jpg"), source / "Sub" / "b.jpg");
+    WriteCountingTemplate(base_ / "templates", 1);
+    std::string common = "--source " + ShellQuoted(source.string()) + " --template-root " +
+                         ShellQuoted((base_ / "templates").string()) +
+                         " --template count --no-style --no-history --out ";
+
+    CommandResult run = Generate(common + ShellQuoted(Out().string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Progress lines count 15 images and 18 pages: 15 photo pages, index.htm and
+    // index1.htm for the 13 photos, Sub/index.htm.
+    EXPECT_NE(run.output.find("(33 of 33 files)"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(Out() / "index1.htm").substr(0, 11), "index1.htm|");
+    EXPECT_EQ(ReadFile(Out() / "Sub" / "index.htm"),
+              "index.htm|a.jpg:1:NIKON CORPORATION,b.jpg:1:PENTAX Corporation ");
+    EXPECT_TRUE(fs::exists(Out() / "main" / "p12.htm"));
+    EXPECT_FALSE(fs::exists(Out() / "index2.htm"));
+
+    // Without EXIF in the template the photos carry no camera data, and only the
+    // main images carry the watermark.
+    WriteCountingTemplate(base_ / "templates", 0);
+    ASSERT_EQ(Generate(common + ShellQuoted((base_ / "plain").string())).status, 0);
+    EXPECT_EQ(ReadFile(base_ / "plain" / "Sub" / "index.htm"), "index.htm|a.jpg,b.jpg");
+    ASSERT_EQ(Generate(common + ShellQuoted((base_ / "marked").string()) + " --watermark Kestor")
+                  .status,
+              0);
+    EXPECT_NE(ReadFile(base_ / "marked" / "main" / "p0.jpg"),
+              ReadFile(base_ / "plain" / "main" / "p0.jpg"));
+    EXPECT_EQ(ReadFile(base_ / "marked" / "thumb" / "p0.jpg"),
+              ReadFile(base_ / "plain" / "thumb" / "p0.jpg"));
+}
+
 struct BadInputCase {
     const char* name;
     const char* arguments;  // after --out
