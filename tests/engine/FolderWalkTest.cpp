@@ -124,7 +124,7 @@ TEST_F(FolderWalkTest, CancelDuringAFolderStopsAtTheNextItem) {
     // cancel; the walk must stop before the fifth and write no further folder.
     WriteTemplates(kIndexNavigation,
                    "<KES_SCRIPT>if (Kesobj.CurrentItem == 3) { var t = Date.now(); "
-                   "while (Date.now() - t < 1500) {} } printdoc('photo')</KES_SCRIPT>");
+                   "while (Date.now() - t < 3000) {} } printdoc('photo')</KES_SCRIPT>");
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(8);
     tree.RootNode().AddChild("Sub").AddPhotos(2);

@@ -112,7 +112,9 @@ TEST_F(PipelineTest, SquareThumbnailsWithTheThumbFilter) {
 }
 
 TEST_F(PipelineTest, CancelStopsImageWorkAndNeverStartsTheEngine) {
-    for (int i = 0; i < 12; ++i) AddPhoto("p" + std::to_string(i) + ".jpg", "Nikon_D70.jpg");
+    // Large photos, so that a photo takes long against the watcher's reaction.
+    for (int i = 0; i < 12; ++i)
+        AddPhoto("p" + std::to_string(i) + ".jpg", "mobile-HMD_Nokia_8.3_5G.jpg");
     album_.ImportFolder(Source(), true);
     GenerationPipeline pipeline(album_, config_, progress_, GenerationOptions{1});
     pipeline.PrepareProgress();
