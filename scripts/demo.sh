@@ -30,7 +30,8 @@ make_photo "$photos/Harbour walk/Nets & ropes.jpg" 1200 1200 320
 
 exiftool -q -overwrite_original -Make=Kestor -Model="Demo Camera" \
     -DateTimeOriginal="2026:06:21 09:30:00" -FNumber=5.6 -ExposureTime=0.004 \
-    -FocalLength=35 -ISO=100 -MeteringMode=5 -Flash=0 -r "$photos"
+    -FocalLength=35 -ISO=100 -MeteringMode=5 -Flash=0 -XResolution=240 -YResolution=240 \
+    -ResolutionUnit=inches -r "$photos"
 exiftool -q -overwrite_original -Comment="First light over the bay" "$photos/Sunrise.jpg"
 
 KESTOR_CONFIG_DIR="$work/config" "$cli" generate --source "$photos" --template modern \
