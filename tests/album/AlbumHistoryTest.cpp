@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,9 +47,7 @@ private:
 class AlbumHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("history-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = FreshTestFolder("history");
         fs::remove_all(dir_);
         path_ = (dir_ / "config" / "whistory.dat").string();
     }

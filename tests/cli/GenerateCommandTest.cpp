@@ -3,6 +3,8 @@
 
 #include "tests/support/ShellCommand.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,11 +28,7 @@ std::string CorpusPhoto(const char* name) {
 class GenerateCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        base_ = fs::temp_directory_path() / ("kestor-gen-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(base_);
+        base_ = FreshTestFolder("generate");
         fs::create_directories(base_ / "config");
         fs::create_directories(base_ / "home");
         MakeSampleAlbum();

@@ -3,6 +3,8 @@
 
 #include "tests/support/ShellCommand.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -35,9 +37,7 @@ std::string Quoted(const std::string& text) { return ShellQuoted(text); }
 class InfoCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("info-command-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = FreshTestFolder("info-command");
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -1,5 +1,7 @@
 #include "tests/support/ShellCommand.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,9 +35,7 @@ std::string MemberNames(const fs::path& archive) {
 class ZipCommandTest : public ::testing::Test {
 protected:
     ZipCommandTest()
-        : dir_(fs::temp_directory_path() /
-               ("kestor-zipcli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        : dir_(FreshTestFolder("zipcli")),
           album_(dir_ / "album") {
         fs::remove_all(dir_);
         for (const char* name : {"index.htm", "Thumbs.db", "main/a.jpg", "main/THUMBS.DB",

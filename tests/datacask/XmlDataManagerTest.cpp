@@ -1,5 +1,7 @@
 #include "datacask/DataManager.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,9 +25,7 @@ Manager NewManager() { return Manager(CreateDataManager(nullptr)); }
 class XmlDataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("datacask-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = FreshTestFolder("datacask");
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

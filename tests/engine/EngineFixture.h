@@ -4,6 +4,8 @@
 
 #include "engine/Vellumix.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,12 +101,7 @@ using Engine = std::unique_ptr<IVellumix, EngineDeleter>;
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        base_ = fs::temp_directory_path() / ("vellumix-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(base_);
+        base_ = FreshTestFolder("vellumix");
         fs::create_directories(TemplateDir());
         fs::create_directories(Output());
         fs::create_directories(Program() + "res/Borders");

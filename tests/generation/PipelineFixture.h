@@ -5,6 +5,8 @@
 #include "engine/KesConfig.h"
 #include "generation/GenerationPipeline.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,9 +27,7 @@ inline std::string CorpusPhoto(const char* name) {
 class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        base_ = fs::temp_directory_path() / ("pipeline-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(base_);
+        base_ = FreshTestFolder("pipeline");
         fs::create_directories(Source());
         fs::create_directories(Program() + "res/folders");
         fs::copy_file(CorpusPhoto("Canon_40D.jpg"), Program() + "res/folders/bg.jpg");

@@ -2,6 +2,8 @@
 
 #include "imaging/Picture.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,9 +193,7 @@ std::string Describe(const ImageInfo& i) {
 class ExifReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("exif-reader-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = FreshTestFolder("exif-reader");
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -1,5 +1,7 @@
 #include "platform/DirectoryListing.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,7 @@
 namespace fs = std::filesystem;
 
 TEST(DirectoryListingTest, SortsCaseInsensitivelyWithCaseSensitiveTieBreak) {
-    fs::path dir = fs::temp_directory_path() / ("listing-" + std::to_string(::getpid()));
+    fs::path dir = FreshTestFolder("listing");
     fs::create_directories(dir / "Beta");
     for (const char* name : {"b.jpg", "a.JPG", "A.jpg", "c.gif", "_x", "Z.png"})
         std::ofstream(dir / name) << "x";

@@ -1,5 +1,7 @@
 #include "publish/FtpSiteList.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +44,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 class FtpSiteListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kestor-sites-" + std::to_string(::getpid()));
+        folder_ = FreshTestFolder("sites");
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

@@ -4,12 +4,16 @@
 #include "publish/FtpProgressMeter.h"
 #include "publish/LocalFileList.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -203,9 +207,7 @@ protected:
         // Uploads go straight to the test server, whatever the environment says.
         for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(name);
-        work_ = fs::temp_directory_path() /
-                ("kestor-ftp-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        work_ = FreshTestFolder("ftp");
         fs::remove_all(work_);
         fs::create_directories(work_ / "album");
         server_ = std::make_unique<FtpTestServer>(work_ / "server");
@@ -255,7 +257,7 @@ std::vector<std::string> Filtered(const std::vector<std::string>& commands, cons
 } // namespace
 
 TEST(LocalFileListTest, FoldersComeBeforeTheirContentsAndFilesAfterSubFolders) {
-    fs::path base = fs::temp_directory_path() / ("kestor-list-" + std::to_string(::getpid()));
+    fs::path base = FreshTestFolder("list");
     fs::remove_all(base);
     for (const char* file : {"b.htm", "A.htm", ".hidden", "thumb/t1.jpg", "main/sub/x.jpg",
                              "main/m.jpg", "Zeta/z.txt"})
@@ -460,8 +462,19 @@ TEST_F(FtpUploaderTest, CancelMidFileStopsWithoutMessageAndSendsNothingMore) {
     std::mutex mutex;
     std::condition_variable changed;
     bool reached = false, cancelled = false;
+    // Cancel once the server has stored part of the file: what the client has
+    // sent may still wait in socket buffers while a loaded server catches up.
+    const fs::path remote = server_->Home() / "myphoto" / "a.jpg";
+    auto serverHasSomeOfIt = [&] {
+        std::error_code error;
+        for (int i = 0; i < 400; ++i) {
+            if (fs::file_size(remote, error) > 0 && !error) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    };
     observer.onProgress = [&](int percent) {
         if (percent < 10) return;
+        if (!reached) serverHasSomeOfIt();
         std::unique_lock<std::mutex> lock(mutex);
         if (!reached) {
             reached = true;
@@ -485,7 +498,7 @@ TEST_F(FtpUploaderTest, CancelMidFileStopsWithoutMessageAndSendsNothingMore) {
     EXPECT_EQ(observer.result.Outcome, FtpOutcome::Cancelled);
     EXPECT_TRUE(observer.result.Message.empty());
     EXPECT_EQ(observer.statuses.back(), "Aborting transfer");
-    auto partial = fs::file_size(server_->Home() / "myphoto" / "a.jpg");
+    auto partial = fs::file_size(remote);
     EXPECT_GT(partial, 0u);
     EXPECT_LT(partial, big.size());
     EXPECT_FALSE(fs::exists(server_->Home() / "myphoto" / "b.htm"));

@@ -1,5 +1,7 @@
 #include "publish/MailSender.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,7 +49,7 @@ const char* kStubScript = "#!/bin/sh\n"
 class MailSenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        work_ = fs::temp_directory_path() / ("kestor-mail-" + std::to_string(::getpid()));
+        work_ = FreshTestFolder("mail");
         fs::remove_all(work_);
         fs::create_directories(work_ / "tmp");
         fs::create_directories(work_ / "bin");

@@ -2,6 +2,8 @@
 
 #include "tests/support/ShellCommand.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -179,9 +181,7 @@ uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int sec
 class ZipWriterTest : public ::testing::Test {
 protected:
     ZipWriterTest()
-        : dir_(fs::temp_directory_path() /
-               ("kestor-zip-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        : dir_(FreshTestFolder("zip")),
           zip_((dir_ / "out.zip").string()) {
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "src");

@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,9 +55,7 @@ StateBytes FullState() {
 class ConfigStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("configstore-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = FreshTestFolder("configstore");
         fs::remove_all(root_);
         fs::create_directories(root_ / "program");
         locations_ = {(root_ / "program").string() + "/", (root_ / "config").string() + "/"};

@@ -4,6 +4,8 @@
 
 #include "platform/AtomicFile.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -18,9 +20,7 @@ namespace {
 class ProfileFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("profile-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = FreshTestFolder("profile");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
