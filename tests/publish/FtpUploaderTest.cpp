@@ -4,6 +4,7 @@
 #include "publish/FtpProgressMeter.h"
 #include "publish/LocalFileList.h"
 
+#include "tests/support/FtpTestServer.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,100 +27,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A pyftpdlib server on 127.0.0.1 with these accounts, all rooted at home/:
-// kes (everything), reader (list only), filer (may store but not make
-// folders); anonymous logins land in anon/ with full rights.
-const char* kServerScript = R"PY(
-import sys, logging, warnings
-warnings.simplefilter('ignore')
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-root, log = sys.argv[1], sys.argv[2]
-logging.basicConfig(filename=log, level=logging.DEBUG, format='%(message)s')
-users = DummyAuthorizer()
-users.add_user('kes', 'secret', root + '/home', perm='elradfmwMT')
-users.add_user('reader', 'secret', root + '/home', perm='elr')
-users.add_user('filer', 'secret', root + '/home', perm='elrw')
-users.add_anonymous(root + '/anon', perm='elradfmw')
-FTPHandler.authorizer = users
-FTPHandler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(server.socket.getsockname()[1], flush=True)
-server.serve_forever()
-)PY";
-
-class FtpTestServer {
-public:
-    explicit FtpTestServer(const fs::path& root) : root_(root) {
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "anon");
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string rootText = root.string(), logText = LogPath().string();
-        const char* argv[] = {"/usr/bin/python3", "-c",   kServerScript, rootText.c_str(),
-                              logText.c_str(),    nullptr};
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        port_ = ReadPort(out[0]);
-        ::close(out[0]);
-    }
-    ~FtpTestServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-    int Port() const { return port_; }
-    fs::path Home() const { return root_ / "home"; }
-    fs::path Anon() const { return root_ / "anon"; }
-    fs::path LogPath() const { return root_ / "server.log"; }
-
-    // The commands the server received, in order ("MKD /a", "STOR x", ...).
-    std::vector<std::string> Commands() const {
-        std::vector<std::string> commands;
-        std::ifstream log(LogPath());
-        for (std::string line; std::getline(log, line);) {
-            size_t arrow = line.find("] <- ");
-            if (arrow != std::string::npos) commands.push_back(line.substr(arrow + 5));
-        }
-        return commands;
-    }
-    int Sessions() const {
-        std::ifstream log(LogPath());
-        int count = 0;
-        for (std::string line; std::getline(log, line);)
-            if (line.find("FTP session opened") != std::string::npos) ++count;
-        return count;
-    }
-
-private:
-    static int ReadPort(int fd) {
-        std::string text;
-        char c;
-        pollfd waitFor{fd, POLLIN, 0};
-        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n')
-            text += c;
-        return text.empty() ? 0 : std::stoi(text);
-    }
-
-    fs::path root_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 // A server that accepts connections (the kernel does, from its backlog) and
 // never says a word.

@@ -1,0 +1,116 @@
+// kestor-cli upload and sites against a real FTP server on 127.0.0.1.
+
+#include "publish/FtpSiteList.h"
+
+#include "tests/support/FtpTestServer.h"
+#include "tests/support/ShellCommand.h"
+#include "tests/support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UploadCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = FreshTestFolder("upload-cli");
+        server_ = std::make_unique<FtpTestServer>(base_ / "server");
+        ASSERT_GT(server_->Port(), 0) << "the FTP test server did not start";
+        Write(Album() / "index.htm", "<html></html>");
+        Write(Album() / "main" / "a.jpg", std::string(100000, 'x'));
+        Write(Album() / "main" / "a.htm", "page");
+        Write(base_ / "password", "secret\n");
+        Write(base_ / "wrong", "guess\n");
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(base_);
+    }
+
+    fs::path Album() const { return base_ / "album"; }
+    fs::path Config() const { return base_ / "config"; }
+    static void Write(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    CommandResult Cli(const std::string& arguments) {
+        return RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(Config().string()) +
+                                    " " KESTOR_CLI " " + arguments);
+    }
+    std::string HostOptions(const char* passwordFile) const {
+        return "--host 127.0.0.1 --port " + std::to_string(server_->Port()) +
+               " --user kes --password-file " + ShellQuoted((base_ / passwordFile).string()) +
+               " --remote-path myphoto";
+    }
+
+    fs::path base_;
+    std::unique_ptr<FtpTestServer> server_;
+};
+
+TEST_F(UploadCommandTest, UploadsTheAlbumAndSaysSo) {
+    for (const char* mode : {"--passive", ""}) {
+        CommandResult run =
+            Cli("upload " + ShellQuoted(Album().string()) + " " + HostOptions("password") + " " + mode);
+        EXPECT_EQ(run.status, 0) << mode << run.output;
+        EXPECT_NE(run.output.find("Files has been uploaded successfully"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(Read(server_->Home() / "myphoto" / "main" / "a.jpg"), std::string(100000, 'x'));
+        EXPECT_EQ(Read(server_->Home() / "myphoto" / "index.htm"), "<html></html>");
+        fs::remove_all(server_->Home() / "myphoto");
+    }
+}
+
+TEST_F(UploadCommandTest, FailuresExitWithTheEngineMessage) {
+    CommandResult refused =
+        Cli("upload " + ShellQuoted(Album().string()) + " " + HostOptions("wrong"));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("An error occurred connecting to the server, "
+                                  "Error:Invalide user name or password"),
+              std::string::npos)
+        << refused.output;
+
+    CommandResult missing =
+        Cli("upload " + ShellQuoted((base_ / "nothing").string()) + " " + HostOptions("password"));
+    EXPECT_EQ(missing.status, 2) << missing.output;
+
+    CommandResult noSite = Cli("upload " + ShellQuoted(Album().string()) + " --site Nowhere");
+    EXPECT_EQ(noSite.status, 2) << noSite.output;
+}
+
+TEST_F(UploadCommandTest, SavedSiteIsListedWithoutItsPasswordAndUsed) {
+    CFtpSite site;
+    site.ProfileName = "Home server";
+    site.Host = "127.0.0.1";
+    site.Port = server_->Port();
+    site.Login = "kes";
+    site.Password = "secret";
+    site.RemotePath = "web/album";
+    site.UsePasv = 1;
+    FtpSiteList sites;
+    sites.Add(site);
+    ASSERT_TRUE(sites.Save((Config() / "sites.dat").string()));
+
+    CommandResult listed = Cli("sites --json");
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("\"Home server\""), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("secret"), std::string::npos) << listed.output;
+
+    CommandResult run = Cli("upload " + ShellQuoted(Album().string()) + " --site 'Home server'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Read(server_->Home() / "web" / "album" / "main" / "a.htm"), "page");
+}
+
+}  // namespace
