@@ -1,5 +1,6 @@
 #include "VellumixEngine.h"
 
+#include "PageEncoding.h"
 #include "PageNames.h"
 #include "StyleResources.h"
 #include "TemplateExpander.h"
@@ -123,7 +124,13 @@ int VellumixEngine::ProcessPage(int kind, const char* outputPath) {
         return RunBlock(script, length, line, fileName, out);
     };
     if (!ExpandTemplate(text, page, run)) return -1;
-    return WritePageFile(path, page) ? 0 : -1;
+    return WritePageFile(path, EncodePage(page, PageCharset())) ? 0 : -1;
+}
+
+std::string VellumixEngine::PageCharset() const {
+    if (!config_) return std::string();
+    auto found = config_->Properties.find("CharSet");
+    return found == config_->Properties.end() ? std::string() : found->second;
 }
 
 void VellumixEngine::PageWritten(const std::string& name) {

@@ -36,6 +36,7 @@ private:
     bool RunBlock(const char* script, size_t length, unsigned line, const std::string& fileName,
                   std::string& page);
     void PageWritten(const std::string& name);
+    std::string PageCharset() const;
     bool CancelRequested() const;
     void SetState(int32_t state);
 
