@@ -1,6 +1,7 @@
 // kestor-cli generate end to end: the shipped templates on a small album with
 // awkward names, the output tree, exit codes, the clean question and history.
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ShellCommand.h"
 
 #include "tests/support/TestFolder.h"
@@ -63,12 +64,6 @@ protected:
         return RunCommandWithErrors("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
                           ShellQuoted(album));
     }
-    static std::string ReadFile(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 
     fs::path base_;
 };
@@ -116,9 +111,9 @@ TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
                                  " --template modern --out " + ShellQuoted(Out()) + " --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("1 photo(s) could not be read"), std::string::npos) << run.output;
-    std::string page = ReadFile(Out() / "main" / "Beach day.htm");
+    std::string page = ReadFileBytes(Out() / "main" / "Beach day.htm");
     EXPECT_NE(page.find("Canon"), std::string::npos);  // the EXIF panel
-    std::string index = ReadFile(Out() / "index.htm");
+    std::string index = ReadFileBytes(Out() / "index.htm");
     EXPECT_NE(index.find("caf\xC3\xA9 &quot;night&quot;"), std::string::npos);
     EXPECT_EQ(index.find("<Friends>"), std::string::npos);
     EXPECT_FALSE(fs::exists(Out() / "main" / "broken.htm"));
@@ -157,8 +152,8 @@ TEST_F(GenerateCommandTest, ThirteenPhotosAndASubfolderOfTwoMakeFifteenImagesAnd
     // Progress lines count 15 images and 18 pages: 15 photo pages, index.htm and
     // index1.htm for the 13 photos, Sub/index.htm.
     EXPECT_NE(run.output.find("(33 of 33 files)"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadFile(Out() / "index1.htm").substr(0, 11), "index1.htm|");
-    EXPECT_EQ(ReadFile(Out() / "Sub" / "index.htm"),
+    EXPECT_EQ(ReadFileBytes(Out() / "index1.htm").substr(0, 11), "index1.htm|");
+    EXPECT_EQ(ReadFileBytes(Out() / "Sub" / "index.htm"),
               "index.htm|a.jpg:1:NIKON CORPORATION,b.jpg:1:PENTAX Corporation ");
     EXPECT_TRUE(fs::exists(Out() / "main" / "p12.htm"));
     EXPECT_FALSE(fs::exists(Out() / "index2.htm"));
@@ -167,14 +162,14 @@ TEST_F(GenerateCommandTest, ThirteenPhotosAndASubfolderOfTwoMakeFifteenImagesAnd
     // main images carry the watermark.
     WriteCountingTemplate(base_ / "templates", 0);
     ASSERT_EQ(Generate(common + ShellQuoted((base_ / "plain").string())).status, 0);
-    EXPECT_EQ(ReadFile(base_ / "plain" / "Sub" / "index.htm"), "index.htm|a.jpg,b.jpg");
+    EXPECT_EQ(ReadFileBytes(base_ / "plain" / "Sub" / "index.htm"), "index.htm|a.jpg,b.jpg");
     ASSERT_EQ(Generate(common + ShellQuoted((base_ / "marked").string()) + " --watermark Kestor")
                   .status,
               0);
-    EXPECT_NE(ReadFile(base_ / "marked" / "main" / "p0.jpg"),
-              ReadFile(base_ / "plain" / "main" / "p0.jpg"));
-    EXPECT_EQ(ReadFile(base_ / "marked" / "thumb" / "p0.jpg"),
-              ReadFile(base_ / "plain" / "thumb" / "p0.jpg"));
+    EXPECT_NE(ReadFileBytes(base_ / "marked" / "main" / "p0.jpg"),
+              ReadFileBytes(base_ / "plain" / "main" / "p0.jpg"));
+    EXPECT_EQ(ReadFileBytes(base_ / "marked" / "thumb" / "p0.jpg"),
+              ReadFileBytes(base_ / "plain" / "thumb" / "p0.jpg"));
 }
 
 struct BadInputCase {

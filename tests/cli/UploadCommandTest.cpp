@@ -2,6 +2,7 @@
 
 #include "publish/FtpSiteList.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TestFolder.h"
@@ -23,11 +24,11 @@ protected:
         base_ = FreshTestFolder("upload-cli");
         server_ = std::make_unique<FtpTestServer>(base_ / "server");
         ASSERT_GT(server_->Port(), 0) << "the FTP test server did not start";
-        Write(Album() / "index.htm", "<html></html>");
-        Write(Album() / "main" / "a.jpg", std::string(100000, 'x'));
-        Write(Album() / "main" / "a.htm", "page");
-        Write(base_ / "password", "secret\n");
-        Write(base_ / "wrong", "guess\n");
+        WriteFileBytes(Album() / "index.htm", "<html></html>");
+        WriteFileBytes(Album() / "main" / "a.jpg", std::string(100000, 'x'));
+        WriteFileBytes(Album() / "main" / "a.htm", "page");
+        WriteFileBytes(base_ / "password", "secret\n");
+        WriteFileBytes(base_ / "wrong", "guess\n");
     }
     void TearDown() override {
         server_.reset();
@@ -36,16 +37,6 @@ protected:
 
     fs::path Album() const { return base_ / "album"; }
     fs::path Config() const { return base_ / "config"; }
-    static void Write(const fs::path& path, const std::string& bytes) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     CommandResult Cli(const std::string& arguments) {
         return RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(Config().string()) +
                                     " " KESTOR_CLI " " + arguments);
@@ -67,8 +58,8 @@ TEST_F(UploadCommandTest, UploadsTheAlbumAndSaysSo) {
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_NE(run.output.find("Files has been uploaded successfully"), std::string::npos)
             << run.output;
-        EXPECT_EQ(Read(server_->Home() / "myphoto" / "main" / "a.jpg"), std::string(100000, 'x'));
-        EXPECT_EQ(Read(server_->Home() / "myphoto" / "index.htm"), "<html></html>");
+        EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "main" / "a.jpg"), std::string(100000, 'x'));
+        EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "index.htm"), "<html></html>");
         fs::remove_all(server_->Home() / "myphoto");
     }
 }
@@ -110,7 +101,7 @@ TEST_F(UploadCommandTest, SavedSiteIsListedWithoutItsPasswordAndUsed) {
 
     CommandResult run = Cli("upload " + ShellQuoted(Album().string()) + " --site 'Home server'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Read(server_->Home() / "web" / "album" / "main" / "a.htm"), "page");
+    EXPECT_EQ(ReadFileBytes(server_->Home() / "web" / "album" / "main" / "a.htm"), "page");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "datacask/DataManager.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,6 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
         return p.string();
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static std::string Attribute(IDataManager& m, DataNode node, const char* name) {
         TextBuffer text;
         if (m.GetAttributeText(node, 0, name, &text) != 0) return "<missing>";
@@ -73,7 +68,7 @@ TEST_F(XmlDataManagerTest, BuildsSavesAndReloadsADocument) {
     std::string path = (dir_ / "p.kpj").string();
     ASSERT_EQ(m->SaveFile(path.c_str()), 0);
 
-    std::string text = Read(path);
+    std::string text = ReadFileBytes(path);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
 
     Manager r = NewManager();

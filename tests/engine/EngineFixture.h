@@ -4,6 +4,7 @@
 
 #include "engine/Vellumix.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -125,24 +126,17 @@ protected:
     std::string Program() const { return (base_ / "program").string() + "/"; }
     TemplateInfo& Chosen() { return config_.Templates[0]; }
 
-    static void WriteFile(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "<missing " + path + ">";
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     void WriteTemplates(const std::string& index, const std::string& main,
                         const std::string* frame = nullptr) {
-        WriteFile(TemplateDir() + "index.htt", index);
-        WriteFile(TemplateDir() + "main.htt", main);
-        if (frame) WriteFile(TemplateDir() + "frame.htt", *frame);
+        WriteFileBytes(TemplateDir() + "index.htt", index);
+        WriteFileBytes(TemplateDir() + "main.htt", main);
+        if (frame) WriteFileBytes(TemplateDir() + "frame.htt", *frame);
     }
-    std::string Page(const std::string& relative) const { return ReadFile(Output() + relative); }
+    // A page's bytes, or a marker that names the page when it was not written.
+    std::string Page(const std::string& relative) const {
+        return Exists(relative) ? ReadFileBytes(Output() + relative)
+                                : "<missing " + Output() + relative + ">";
+    }
     bool Exists(const std::string& relative) const { return fs::exists(Output() + relative); }
 
     // Lists the output tree's files, relative, sorted.

@@ -148,7 +148,7 @@ TEST_F(FolderWalkTest, PageThatCannotBeWrittenStopsTheWalk) {
     tree.RootNode().AddPhotos(2);
     PrepareOutputFolders(tree, root(tree));
     fs::remove_all(Output() + "main");
-    WriteFile(Output() + "main", "a file where the folder should be");
+    WriteFileBytes(Output() + "main", "a file where the folder should be");
     EXPECT_EQ(Generate(tree), -1);
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
     EXPECT_FALSE(Exists("index.htm"));
@@ -223,7 +223,7 @@ TEST_F(FolderWalkTest, ConcurrentRunsDoNotMixTheirOutput) {
         other += "Second";
     }
     EXPECT_EQ(Page("index.htm"), first);
-    EXPECT_EQ(ReadFile(second.OutputFolder + "index.htm"), other);
+    EXPECT_EQ(ReadFileBytes(second.OutputFolder + "index.htm"), other);
 }
 
 }  // namespace

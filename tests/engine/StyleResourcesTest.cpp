@@ -17,17 +17,17 @@ protected:
         WriteTemplates(kVarsLine, "photo");
         config_.StyleName = "blue";
         config_.Properties = {{"CharSet", "utf-8"}};
-        WriteFile(StyleDir() + "blue.css", "body { color: blue; }");
-        WriteFile(StyleDir() + "blue/bg.png", "png");
-        WriteFile(Program() + "res/Borders/frame1/corner.gif", "gif");
-        WriteFile(Program() + "res/Borders/frame2/edge.gif", "gif");
-        WriteFile(TemplateDir() + "res/up.gif", "up");
-        WriteFile(TemplateDir() + "res/js/nav.js", "js");
-        WriteFile(TemplateDir() + "res/.svn/entries", "svn");
+        WriteFileBytes(StyleDir() + "blue.css", "body { color: blue; }");
+        WriteFileBytes(StyleDir() + "blue/bg.png", "png");
+        WriteFileBytes(Program() + "res/Borders/frame1/corner.gif", "gif");
+        WriteFileBytes(Program() + "res/Borders/frame2/edge.gif", "gif");
+        WriteFileBytes(TemplateDir() + "res/up.gif", "up");
+        WriteFileBytes(TemplateDir() + "res/js/nav.js", "js");
+        WriteFileBytes(TemplateDir() + "res/.svn/entries", "svn");
     }
     std::string StyleDir() const { return TemplateDir() + "styles/"; }
     void WriteDescription(const std::string& zone) {
-        WriteFile(StyleDir() + "blue.xml",
+        WriteFileBytes(StyleDir() + "blue.xml",
                   "<StyleConfig><PredefinedVariableZone>" + zone +
                       "</PredefinedVariableZone></StyleConfig>");
     }
@@ -53,7 +53,7 @@ TEST_F(StyleTest, BorderValuesReachVarsAndOneSharedBorderFolderIsCopied) {
 }
 
 TEST_F(StyleTest, BorderNoneInAnyCaseCarriesColorAndStyle) {
-    WriteFile(Program() + "res/Borders/BORDER_NONE/x.gif", "x");
+    WriteFileBytes(Program() + "res/Borders/BORDER_NONE/x.gif", "x");
     WriteDescription(
         "<Other/><MainImage><Border Name=\"BORDER_NONE\" Size=\"2\" Color=\"#fff\" "
         "Style=\"dotted\"/></MainImage>"
@@ -71,7 +71,7 @@ TEST_F(StyleTest, BorderNoneInAnyCaseCarriesColorAndStyle) {
 
 TEST_F(StyleTest, LongStyleTextsAreCut) {
     std::string longColor(100, 'c');
-    WriteFile(Program() + "res/Borders/border_none/x.gif", "x");
+    WriteFileBytes(Program() + "res/Borders/border_none/x.gif", "x");
     WriteDescription("<MainImage><Border Name=\"border_none\" Size=\"1\" Color=\"" + longColor +
                      "\" Style=\"s\"/></MainImage>");
     ASSERT_EQ(GenerateOnePhoto(), 0) << errorText_;
@@ -81,7 +81,7 @@ TEST_F(StyleTest, LongStyleTextsAreCut) {
 
 TEST_F(StyleTest, UnreadableDescriptionMeansNoBorderValues) {
     for (const char* description : {"", "<StyleConfig><Wrong/></StyleConfig>", "<broken"}) {
-        WriteFile(StyleDir() + "blue.xml", description);
+        WriteFileBytes(StyleDir() + "blue.xml", description);
         ASSERT_EQ(GenerateOnePhoto(), 0) << errorText_;
         EXPECT_EQ(Page("index.htm"), "CharSet=utf-8;Style=blue") << description;
     }
@@ -108,7 +108,7 @@ TEST_F(StyleTest, MissingBorderFolderFailsBeforeAnyPage) {
 
 TEST_F(StyleTest, ResourcesAreCopiedWithoutDotFoldersAndTheSheetReplaced) {
     WriteDescription("<MainImage><Border Name=\"frame1\" Size=\"1\"/></MainImage>");
-    WriteFile(Output() + "res/styles.css", "old sheet");
+    WriteFileBytes(Output() + "res/styles.css", "old sheet");
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(1);
     tree.RootNode().AddChild("Sub").AddPhotos(1);

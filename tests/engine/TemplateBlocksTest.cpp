@@ -95,7 +95,7 @@ TEST_F(EngineTest, ThrownValueIsReported) {
 }
 
 TEST_F(EngineTest, MissingMainTemplateFailsWithoutText) {
-    WriteFile(TemplateDir() + "index.htt", "index");
+    WriteFileBytes(TemplateDir() + "index.htt", "index");
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(2);
     EXPECT_EQ(Generate(tree), -1);

@@ -16,7 +16,7 @@ namespace {
 TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     AddPhoto("a.jpg");
     AddPhoto("b.jpg", "Nikon_D70.jpg");
-    WriteFile(Source() + "broken.jpg", "this is no picture");
+    WriteFileBytes(Source() + "broken.jpg", "this is no picture");
     AddPhoto("Day1/c.jpg");
     fs::create_directories(Source() + "Day1/Empty");
     AddPhoto("Elsewhere/d.jpg");
@@ -43,9 +43,9 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     // The photo that could not be read gets no files and no place on the pages.
     EXPECT_FALSE(Exists("main/broken.jpg"));
     EXPECT_FALSE(Exists("main/broken.htm"));
-    EXPECT_EQ(ReadFile(Output() + "index.htm"),
+    EXPECT_EQ(ReadFileBytes(Output() + "index.htm"),
               "a.jpg:400x272:90x61,b.jpg:400x264:90x59|Day1,Elsewhere,Only");
-    EXPECT_EQ(ReadFile(Output() + "Only/index.htm"), "|Inner");
+    EXPECT_EQ(ReadFileBytes(Output() + "Only/index.htm"), "|Inner");
 
     const AlbumFolder& root = album_.RootNode()->Folder();
     ASSERT_EQ(root.Images.size(), 3u);
@@ -73,12 +73,12 @@ TEST_F(PipelineTest, FolderImagesOnlyBelowTheRoot) {
 TEST_F(PipelineTest, ExifIsReadOnlyWhenTheTemplateShowsIt) {
     AddPhoto("a.jpg");
     ASSERT_EQ(Generate().Result, 0);
-    EXPECT_EQ(ReadFile(Output() + "index.htm"), "a.jpg:400x272:90x61|");
+    EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61|");
     EXPECT_EQ(album_.RootNode()->Folder().Images[0].Info.IsExif, 0);
 
     Chosen().ExifInfo = 1;
     ASSERT_EQ(Generate().Result, 0);
-    EXPECT_EQ(ReadFile(Output() + "index.htm"), "a.jpg:400x272:90x61:exif1|");
+    EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61:exif1|");
     EXPECT_STREQ(album_.RootNode()->Folder().Images[0].Info.CameraMake, "Canon");
 }
 
@@ -94,12 +94,12 @@ TEST_F(PipelineTest, SameBaseNamesInOneFolderNoLongerOverwriteEachOther) {
 TEST_F(PipelineTest, WatermarkOnlyOnMainImages) {
     AddPhoto("a.jpg");
     ASSERT_EQ(Generate().Result, 0);
-    std::string plainMain = ReadFile(Output() + "main/a.jpg");
-    std::string plainThumb = ReadFile(Output() + "thumb/a.jpg");
+    std::string plainMain = ReadFileBytes(Output() + "main/a.jpg");
+    std::string plainThumb = ReadFileBytes(Output() + "thumb/a.jpg");
     config_.Properties["WaterMark"] = "Kestor";
     ASSERT_EQ(Generate().Result, 0);
-    EXPECT_NE(ReadFile(Output() + "main/a.jpg"), plainMain);
-    EXPECT_EQ(ReadFile(Output() + "thumb/a.jpg"), plainThumb);
+    EXPECT_NE(ReadFileBytes(Output() + "main/a.jpg"), plainMain);
+    EXPECT_EQ(ReadFileBytes(Output() + "thumb/a.jpg"), plainThumb);
 }
 
 TEST_F(PipelineTest, SquareThumbnailsWithTheThumbFilter) {
@@ -159,7 +159,7 @@ TEST_F(PipelineTest, WorkCountForThirteenPhotosAndASubfolderOfTwo) {
 }
 
 TEST_F(PipelineTest, EngineFailureCarriesItsReport) {
-    WriteFile(Template() + "index.htt", "<KES_SCRIPT>nosuchfunction()</KES_SCRIPT>");
+    WriteFileBytes(Template() + "index.htt", "<KES_SCRIPT>nosuchfunction()</KES_SCRIPT>");
     AddPhoto("a.jpg");
     GenerationOutcome outcome = Generate();
     EXPECT_EQ(outcome.Result, -1);

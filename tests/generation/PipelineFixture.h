@@ -5,6 +5,7 @@
 #include "engine/KesConfig.h"
 #include "generation/GenerationPipeline.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,13 @@ protected:
         fs::copy_file(CorpusPhoto("Canon_40D.jpg"), Program() + "res/folders/bg.jpg");
         ::setenv("KESTOR_HOME", Program().c_str(), 1);
 
-        WriteFile(Template() + "index.htt",
+        WriteFileBytes(Template() + "index.htt",
                   "<KES_SCRIPT>var a = Kesobj.ImgArray, s = [];"
                   "for (var i = 0; i < a.length; ++i) s.push(a[i].MainImgName + ':' + "
                   "a[i].MainImgWidth + 'x' + a[i].MainImgHeight + ':' + a[i].ThumbImgWidth + 'x' + "
                   "a[i].ThumbImgHeight + ('IsExif' in a[i] ? ':exif' + a[i].IsExif : ''));"
                   "printdoc(s.join(','), '|', Kesobj.ChildrenFolderArray.join(','))</KES_SCRIPT>");
-        WriteFile(Template() + "main.htt", "<KES_SCRIPT>printdoc(Kesobj.CurrentItem)</KES_SCRIPT>");
+        WriteFileBytes(Template() + "main.htt", "<KES_SCRIPT>printdoc(Kesobj.CurrentItem)</KES_SCRIPT>");
 
         config_.TemplatePath = (base_ / "templates").string() + "/";
         config_.OutputFolder = Output();
@@ -60,16 +61,6 @@ protected:
     std::string Template() const { return (base_ / "templates" / "t").string() + "/"; }
     TemplateInfo& Chosen() { return config_.Templates[0]; }
 
-    static void WriteFile(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     // Copies a corpus photo into the source tree under a name of our own.
     void AddPhoto(const std::string& relative, const char* corpusName = "Canon_40D.jpg") {
         fs::create_directories(fs::path(Source() + relative).parent_path());

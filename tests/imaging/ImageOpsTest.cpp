@@ -132,7 +132,7 @@ TEST_F(ScaledImage, QualityChangesTheEncodingAndAbsentMeansSeventyFive) {
         const std::string out = folder.File("q.jpg");
         int width = 0, height = 0;
         EXPECT_EQ(SaveScaledImage(picture, 200, 150, width, height, out, "", false, quality), 0);
-        return ReadBytes(out).size();
+        return ReadFileBytes(out).size();
     };
     EXPECT_EQ(sizeAt(std::nullopt), sizeAt(75u));
     EXPECT_LT(sizeAt(20u), sizeAt(95u));
@@ -406,7 +406,7 @@ TEST_F(ScaledImage, ListThumbnailStraightFromAFile) {
     EXPECT_GT(PixelAt(thumbnail.Image, 60, 40)[2], 150.0);
 
     const std::string garbage = folder.File("garbage.jpg");
-    WriteBytes(garbage, "not a picture");
+    WriteFileBytes(garbage, "not a picture");
     EXPECT_EQ(MakeThumbnailFromFile(garbage, thumbnail), -1);
     EXPECT_EQ(thumbnail.Width(), 120);
 }
@@ -444,12 +444,12 @@ protected:
 TEST_F(PictureFiles, SavingUnderAnUnwritableTypeLeavesTheFileAlone) {
     const std::string tif = folder.File("x.tif");
     Solid(30, 20, {1, 2, 3}).tiffsave(tif.c_str());
-    const std::string before = ReadBytes(tif);
+    const std::string before = ReadFileBytes(tif);
     Picture picture;
     ASSERT_EQ(LoadPicture(tif, picture), 0);
     ASSERT_EQ(RotateFlip(picture, RotateFlipTurn::RotateLeft90), 0);
     EXPECT_EQ(SavePictureUnderOwnName(picture, tif), -1);
-    EXPECT_EQ(ReadBytes(tif), before);
+    EXPECT_EQ(ReadFileBytes(tif), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
               1);
@@ -478,9 +478,9 @@ TEST_F(PictureFiles, SavesOverItsOwnFileInEachWritableType) {
 
 TEST_F(PictureFiles, UndecodableFilesFailCleanly) {
     const std::string garbage = folder.File("broken.jpg");
-    WriteBytes(garbage, "\xFF\xD8\xFF\xE0 not really a jpeg");
+    WriteFileBytes(garbage, "\xFF\xD8\xFF\xE0 not really a jpeg");
     const std::string empty = folder.File("empty.png");
-    WriteBytes(empty, "");
+    WriteFileBytes(empty, "");
     Picture picture = MakePicture(Solid(5, 5, {0, 0, 0}));
     for (const std::string& path : {garbage, empty, folder.File("absent.jpg")}) {
         EXPECT_EQ(LoadPicture(path, picture), -1) << path;
@@ -530,7 +530,7 @@ TEST_F(PictureFiles, ReadsAWindowsMetafileThroughImageMagick) {
         0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0xC8, 0x00, 0x2C, 0x01, 0x14, 0x00,
         0x14, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}; // rectangle, end of file
     const std::string bytes(reinterpret_cast<const char*>(wmf), sizeof wmf);
-    WriteBytes(folder.File("drawing.wmf"), bytes);
+    WriteFileBytes(folder.File("drawing.wmf"), bytes);
     Picture picture;
     ASSERT_EQ(LoadPicture(folder.File("drawing.wmf"), picture), 0);
     EXPECT_GT(picture.Width(), 0);
@@ -545,7 +545,7 @@ TEST_F(PictureFiles, ReadsAWindowsMetafileThroughImageMagick) {
 std::string JpegWithDensity(const TempFolder& folder, int unit, int x, int y) {
     const std::string path = folder.File("density.jpg");
     Solid(16, 16, {9, 9, 9}).jpegsave(path.c_str(), VImage::option()->set("strip", true));
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     const char jfif[] = {'\xFF',
                          '\xE0',
                          0,
@@ -564,7 +564,7 @@ std::string JpegWithDensity(const TempFolder& folder, int unit, int x, int y) {
                          static_cast<char>(y & 0xFF),
                          0,
                          0};
-    WriteBytes(path, bytes.substr(0, 2) + std::string(jfif, sizeof jfif) + bytes.substr(2));
+    WriteFileBytes(path, bytes.substr(0, 2) + std::string(jfif, sizeof jfif) + bytes.substr(2));
     return path;
 }
 

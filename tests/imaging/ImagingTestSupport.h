@@ -5,6 +5,8 @@
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Picture.h"
 
+#include "tests/support/FileBytes.h"
+
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
@@ -95,15 +97,6 @@ inline double Psnr(const VImage& a, const VImage& b) {
     const double meanSquare = (difference * difference).avg();
     if (meanSquare == 0.0) return 99.0;
     return 10.0 * std::log10(255.0 * 255.0 / meanSquare);
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 } // namespace imaging_test

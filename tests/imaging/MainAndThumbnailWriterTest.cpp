@@ -124,7 +124,7 @@ TEST_F(MainAndThumbnail, ShrinkOnLoadKeepsEnoughPixels) {
 
 TEST_F(MainAndThumbnail, UndecodableSourceWritesNothing) {
     const std::string broken = folder.File("broken.jpg");
-    WriteBytes(broken, "\xFF\xD8\xFF\xDB garbage");
+    WriteFileBytes(broken, "\xFF\xD8\xFF\xDB garbage");
     MainImageRequest main;
     main.BoxWidth = main.BoxHeight = 100;
     main.OutputPath = folder.File("main.jpg");
@@ -179,9 +179,9 @@ TEST_F(MainAndThumbnail, WorkerThreadsGetTheSameBytesAsOneThread) {
     for (int i = 0; i < 4; ++i) {
         const std::string tag = "worker" + std::to_string(i);
         EXPECT_EQ(results[i], 0);
-        EXPECT_EQ(ReadBytes(folder.File(tag + "-main.jpg")),
-                  ReadBytes(folder.File("alone-main.jpg")));
-        EXPECT_EQ(ReadBytes(folder.File(tag + "-thumb.jpg")),
-                  ReadBytes(folder.File("alone-thumb.jpg")));
+        EXPECT_EQ(ReadFileBytes(folder.File(tag + "-main.jpg")),
+                  ReadFileBytes(folder.File("alone-main.jpg")));
+        EXPECT_EQ(ReadFileBytes(folder.File(tag + "-thumb.jpg")),
+                  ReadFileBytes(folder.File("alone-thumb.jpg")));
     }
 }

@@ -1,5 +1,6 @@
 #include "publish/FtpSiteList.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,6 @@ std::string Int32(uint32_t v) {
 std::string Counted(const std::string& text) {
     if (text.size() < 255) return Bytes({int(text.size())}) + text;
     return Bytes({0xFF, int(text.size() & 0xFF), int(text.size() >> 8)}) + text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class FtpSiteListTest : public ::testing::Test {
@@ -88,7 +78,7 @@ TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
     std::string pwBlock =
         Bytes({0x69, 0x0D, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89, 0x1F, 0xB9, 0x04, 0xB6});
     std::string emptyBlock = Bytes({0x19, 0x7A, 0x2E, 0x5D, 0x9C, 0x99, 0x99, 0x89});
-    std::string bytes = ReadFile(Path());
+    std::string bytes = ReadFileBytes(Path());
     ASSERT_EQ(bytes.size(), 140u + (16 + 4 + 303 + 1 + 4 + 5 + 64 + 4 + 9 + 12) +
                                 (1 + 4 + 1 + 1 + 1 + 1 + 64 + 4 + 1 + 12));
     EXPECT_EQ(bytes.substr(0, 140), header);
@@ -122,7 +112,7 @@ TEST_F(FtpSiteListTest, FileHasTheDocumentedLayoutByteForByte) {
     EXPECT_EQ(back.Reserved, 7);
     EXPECT_EQ(back.UsePasv, 1);
     ASSERT_TRUE(loaded.Save(Path()));
-    EXPECT_EQ(ReadFile(Path()), bytes);
+    EXPECT_EQ(ReadFileBytes(Path()), bytes);
 }
 
 TEST_F(FtpSiteListTest, PasswordsSurviveUpTo63BytesAndLongerOnesAreCut) {
@@ -164,20 +154,20 @@ TEST_F(FtpSiteListTest, UnreadableForeignOrDamagedFilesKeepWhatIsSound) {
     list.Add(Site("one", "h1"));
     list.Add(Site("two", "h2"));
     ASSERT_TRUE(list.Save(Path()));
-    std::string good = ReadFile(Path());
+    std::string good = ReadFileBytes(Path());
 
     std::string foreign = good;
     foreign[139] = 1; // the header's zero bytes count too
-    WriteFile(Path(), foreign);
+    WriteFileBytes(Path(), foreign);
     EXPECT_FALSE(list.Load(Path()));
     EXPECT_TRUE(list.Sites().empty());
 
-    WriteFile(Path(), good.substr(0, good.size() - 3)); // second record cut short
+    WriteFileBytes(Path(), good.substr(0, good.size() - 3)); // second record cut short
     EXPECT_TRUE(list.Load(Path()));
     ASSERT_EQ(list.Sites().size(), 1u);
     EXPECT_EQ(list.Sites()[0].Host, "h1");
 
-    WriteFile(Path(), good.substr(0, 140)); // header only: no profiles
+    WriteFileBytes(Path(), good.substr(0, 140)); // header only: no profiles
     EXPECT_TRUE(list.Load(Path()));
     EXPECT_TRUE(list.Sites().empty());
 }

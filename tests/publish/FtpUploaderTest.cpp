@@ -4,6 +4,7 @@
 #include "publish/FtpProgressMeter.h"
 #include "publish/LocalFileList.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/FtpTestServer.h"
 #include "tests/support/TestFolder.h"
 
@@ -26,8 +27,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-
 
 namespace fs = std::filesystem;
 
@@ -92,18 +91,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string RandomBytes(size_t size) {
     std::mt19937 random(42);
@@ -173,7 +160,7 @@ TEST(LocalFileListTest, FoldersComeBeforeTheirContentsAndFilesAfterSubFolders) {
     fs::remove_all(base);
     for (const char* file : {"b.htm", "A.htm", ".hidden", "thumb/t1.jpg", "main/sub/x.jpg",
                              "main/m.jpg", "Zeta/z.txt"})
-        WriteFile(base / file, "x");
+        WriteFileBytes(base / file, "x");
     fs::create_directories(base / "empty");
     fs::create_symlink(base / "main", base / "main" / "sub" / "loop");
 
@@ -245,13 +232,13 @@ class FtpUploaderModeTest : public FtpUploaderTest,
 TEST_P(FtpUploaderModeTest, AlbumTreeArrivesByteIdenticalOverOneConnection) {
     const ModeCase& mode = GetParam();
     const std::string big = RandomBytes(5 * 1024 * 1024 + 77);
-    WriteFile(Album() / "index.htm", "<html>index</html>");
-    WriteFile(Album() / "empty.txt", "");
-    WriteFile(Album() / ".hidden", "h");
-    WriteFile(Album() / "main" / "big photo.jpg", big);
-    WriteFile(Album() / "main" / "p1.htm", "<html>p1</html>");
-    WriteFile(Album() / "thumb" / "folder_1.jpg", RandomBytes(3000));
-    WriteFile(Album() / "trip" / "main" / "x.jpg", RandomBytes(1500));
+    WriteFileBytes(Album() / "index.htm", "<html>index</html>");
+    WriteFileBytes(Album() / "empty.txt", "");
+    WriteFileBytes(Album() / ".hidden", "h");
+    WriteFileBytes(Album() / "main" / "big photo.jpg", big);
+    WriteFileBytes(Album() / "main" / "p1.htm", "<html>p1</html>");
+    WriteFileBytes(Album() / "thumb" / "folder_1.jpg", RandomBytes(3000));
+    WriteFileBytes(Album() / "trip" / "main" / "x.jpg", RandomBytes(1500));
 
     FtpTransferSettings settings = Settings(mode.user, "/myphoto\\2024");
     settings.Passive = mode.passive;
@@ -264,7 +251,7 @@ TEST_P(FtpUploaderModeTest, AlbumTreeArrivesByteIdenticalOverOneConnection) {
         fs::path relative = fs::relative(item.path(), Album());
         ASSERT_TRUE(fs::exists(remote / relative)) << relative;
         if (item.is_regular_file()) {
-            EXPECT_TRUE(ReadFile(item.path()) == ReadFile(remote / relative)) << relative;
+            EXPECT_TRUE(ReadFileBytes(item.path()) == ReadFileBytes(remote / relative)) << relative;
         }
     }
 
@@ -304,22 +291,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpUploaderModeTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FtpUploaderTest, ReplacesExistingFilesAndUsesExistingEmptyFolders) {
-    WriteFile(server_->Home() / "myphoto" / "index.htm", std::string(10000, 'o'));
+    WriteFileBytes(server_->Home() / "myphoto" / "index.htm", std::string(10000, 'o'));
     fs::create_directories(server_->Home() / "myphoto" / "thumb");
-    WriteFile(Album() / "index.htm", "new");
-    WriteFile(Album() / "thumb" / "t.jpg", "t");
+    WriteFileBytes(Album() / "index.htm", "new");
+    WriteFileBytes(Album() / "thumb" / "t.jpg", "t");
 
     RecordingObserver observer;
     FtpTransferResult result = Upload(Settings("kes", "myphoto/"), observer);
     ASSERT_EQ(result.Outcome, FtpOutcome::Succeeded) << result.Message;
-    EXPECT_EQ(ReadFile(server_->Home() / "myphoto" / "index.htm"), "new");
-    EXPECT_EQ(ReadFile(server_->Home() / "myphoto" / "thumb" / "t.jpg"), "t");
+    EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "index.htm"), "new");
+    EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "thumb" / "t.jpg"), "t");
     EXPECT_TRUE(Filtered(server_->Commands(), "MKD").empty());
 }
 
 TEST_F(FtpUploaderTest, FailuresEndTheTransferWithTheirMessage) {
-    WriteFile(Album() / "index.htm", "i");
-    WriteFile(Album() / "main" / "a.jpg", "a");
+    WriteFileBytes(Album() / "index.htm", "i");
+    WriteFileBytes(Album() / "main" / "a.jpg", "a");
     struct Case {
         const char* user;
         const char* password;
@@ -349,12 +336,12 @@ TEST_F(FtpUploaderTest, FailuresEndTheTransferWithTheirMessage) {
 }
 
 TEST_F(FtpUploaderTest, UnreadableLocalFileAndMissingAlbumFolderAreReported) {
-    WriteFile(Album() / "a.htm", "a");
+    WriteFileBytes(Album() / "a.htm", "a");
     fs::create_symlink(Album() / "gone.jpg", Album() / "b.jpg");
     RecordingObserver observer;
     FtpTransferResult result = Upload(Settings(), observer);
     EXPECT_EQ(result.Message, "An error occured while opening the file to be uploaded, Error:2");
-    EXPECT_EQ(ReadFile(server_->Home() / "myphoto" / "a.htm"), "a");
+    EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "a.htm"), "a");
     EXPECT_FALSE(fs::exists(fs::symlink_status(server_->Home() / "myphoto" / "b.jpg")));
 
     FtpTransferSettings missing = Settings();
@@ -366,8 +353,8 @@ TEST_F(FtpUploaderTest, UnreadableLocalFileAndMissingAlbumFolderAreReported) {
 
 TEST_F(FtpUploaderTest, CancelMidFileStopsWithoutMessageAndSendsNothingMore) {
     const std::string big = RandomBytes(5 * 1024 * 1024);
-    WriteFile(Album() / "a.jpg", big);
-    WriteFile(Album() / "b.htm", "b");
+    WriteFileBytes(Album() / "a.jpg", big);
+    WriteFileBytes(Album() / "b.htm", "b");
 
     FtpUploader uploader;
     RecordingObserver observer;

@@ -1,5 +1,6 @@
 #include "publish/MailSender.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,6 @@ public:
     std::vector<Message> messages;
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Stands in for xdg-email: writes its arguments, each ended by a zero byte,
 // to $MAIL_STUB_LOG and exits with $MAIL_STUB_EXIT.
 const char* kStubScript = "#!/bin/sh\n"
@@ -54,7 +50,7 @@ protected:
         fs::create_directories(work_ / "tmp");
         fs::create_directories(work_ / "bin");
         fs::create_directories(work_ / "nobin");
-        WriteFile(work_ / "bin" / "xdg-email", kStubScript);
+        WriteFileBytes(work_ / "bin" / "xdg-email", kStubScript);
         fs::permissions(work_ / "bin" / "xdg-email", fs::perms::owner_all);
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         const char* tmp = std::getenv("TMPDIR");
@@ -64,10 +60,10 @@ protected:
         ::setenv("MAIL_STUB_LOG", (work_ / "args").string().c_str(), 1);
         ::setenv("MAIL_STUB_EXIT", "0", 1);
 
-        WriteFile(Album() / "index.htm", "<html></html>");
-        WriteFile(Album() / "main" / "a.jpg", "jpeg");
-        WriteFile(Album() / "main" / "THUMBS.DB", "cache");
-        WriteFile(Album() / ".git" / "HEAD", "x");
+        WriteFileBytes(Album() / "index.htm", "<html></html>");
+        WriteFileBytes(Album() / "main" / "a.jpg", "jpeg");
+        WriteFileBytes(Album() / "main" / "THUMBS.DB", "cache");
+        WriteFileBytes(Album() / ".git" / "HEAD", "x");
     }
     void TearDown() override {
         ::setenv("PATH", savedPath_.c_str(), 1);
@@ -131,7 +127,7 @@ TEST_F(MailSenderTest, AlbumIsZippedUnderItsTitleAndHandedToTheMailClient) {
 }
 
 TEST_F(MailSenderTest, ArchiveNameRulesAndReplacingAnEarlierArchive) {
-    WriteFile(Tmp() / "MyAlbum.zip", std::string(100000, 'j'));
+    WriteFileBytes(Tmp() / "MyAlbum.zip", std::string(100000, 'j'));
     RecordingSink sink;
     ASSERT_TRUE(MailAlbumFolder(Album().string(), "", "", MailCaller::AlbumHistory, sink));
     EXPECT_EQ(ArchiveNames(Tmp() / "MyAlbum.zip"),

@@ -1,5 +1,6 @@
 #include "publish/ZipWriter.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ShellCommand.h"
 
 #include "tests/support/TestFolder.h"
@@ -39,18 +40,6 @@ CommandResult PythonZipCheck(const std::string& archive) {
                          "if bad: sys.exit('bad member ' + bad)\n"
                          "for i in z.infolist(): print(i.filename, i.file_size, '%08x' % i.CRC)\n";
     return RunCommandWithErrors("/usr/bin/python3 -c \"" + std::string(script) + "\" " + Quoted(archive));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Text that compresses well followed by noise that does not, across several chunks.
@@ -193,7 +182,7 @@ protected:
 
     std::string Source(const std::string& name, const std::string& bytes) {
         fs::path path = dir_ / "src" / name;
-        WriteBytes(path, bytes);
+        WriteFileBytes(path, bytes);
         return path.string();
     }
 
@@ -257,7 +246,7 @@ TEST_F(ZipWriterTest, RecordsHoldTheFormatsValues) {
         ASSERT_EQ(ZipAdd(*archive, name, path), kZipOk) << name;
     ASSERT_EQ(CloseZip(archive), kZipOk);
 
-    Archive parsed = ParseArchive(ReadBytes(zip_));
+    Archive parsed = ParseArchive(ReadFileBytes(zip_));
     EXPECT_EQ(parsed.entriesOnDisk, 6u);
     EXPECT_EQ(parsed.entriesTotal, 6u);
     ASSERT_EQ(parsed.members.size(), 6u);
@@ -324,7 +313,7 @@ TEST_F(ZipWriterTest, TimesAreClampedForTheStampButNotForTheDosDate) {
     }
     ASSERT_EQ(CloseZip(archive), kZipOk);
 
-    Archive parsed = ParseArchive(ReadBytes(zip_));
+    Archive parsed = ParseArchive(ReadFileBytes(zip_));
     ASSERT_EQ(parsed.members.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -391,7 +380,7 @@ TEST_F(ZipWriterTest, OutputThatCannotBeRewoundGetsDataDescriptors) {
     std::string fifo = (dir_ / "out.pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
+    std::thread reader([&] { received = ReadFileBytes(fifo); });
     std::string photo = Source("photo.jpg", MixedContent(50000, 6));
     std::string stored = Source("old.zip", "stored bytes");
 
@@ -405,7 +394,7 @@ TEST_F(ZipWriterTest, OutputThatCannotBeRewoundGetsDataDescriptors) {
     EXPECT_EQ(CloseZip(archive), created == kZipOk ? kZipOk : kZipArgs);
     reader.join();
 
-    WriteBytes(zip_, received);
+    WriteFileBytes(zip_, received);
     Archive parsed = ParseArchive(received);
     ASSERT_EQ(parsed.members.size(), 2u);
     EXPECT_EQ(parsed.members[0].flags, 8u);
@@ -421,7 +410,7 @@ TEST_F(ZipWriterTest, FolderSourceBecomesAFolderEntry) {
     ASSERT_EQ(CreateZip(zip_, archive), kZipOk);
     ASSERT_EQ(ZipAdd(*archive, "Day1", (dir_ / "src" / "Day1").string()), kZipOk);
     ASSERT_EQ(CloseZip(archive), kZipOk);
-    Archive parsed = ParseArchive(ReadBytes(zip_));
+    Archive parsed = ParseArchive(ReadFileBytes(zip_));
     ASSERT_EQ(parsed.members.size(), 1u);
     EXPECT_EQ(parsed.members[0].name, "Day1/");
     EXPECT_EQ(parsed.members[0].method, 0u);
