@@ -9,6 +9,7 @@
 #include "album/AlbumProject.h"
 #include "album/ProjectFile.h"
 #include "generation/GenerationPipeline.h"
+#include "generation/OutputSafety.h"
 #include "generation/TemplateIcons.h"
 #include "platform/PathText.h"
 #include "settings/AlbumSettings.h"
@@ -224,6 +225,13 @@ int Generate(const GenerateOptions& options) {
         ApplyOptionsPage(config, OptionsValues(options, config));
     } catch (const BadInput& bad) {
         return Fail(bad.message, kExitBadInput);
+    }
+    if (options.Clean) {
+        std::string photo = AlbumPhotoInside(album, general.OutputFolder);
+        if (!photo.empty())
+            return Fail("--clean would delete the album's own photos (" + photo +
+                            "); choose an output folder outside the photos' folders",
+                        kExitBadInput);
     }
     std::string message;
     CleanAnswer answer = options.Clean ? CleanAnswer::Yes : CleanAnswer::No;

@@ -2,6 +2,7 @@
 
 #include "GeneratedAlbum.h"
 #include "OutputNames.h"
+#include "OutputSafety.h"
 #include "WorkCount.h"
 
 #include "engine/FolderOutput.h"
@@ -221,6 +222,15 @@ GenerationOutcome GenerationPipeline::Run() {
     if (!ChooseTemplate(outcome) || !StartImaging()) {
         if (outcome.ErrorText.empty()) outcome.ErrorText = "The image library could not be started.";
         outcome.Result = -1;
+        progress_.State = kGenerationFailed;
+        return outcome;
+    }
+    std::string photo = AlbumPhotoInRebuiltFolders(album_, config_.OutputFolder);
+    if (!photo.empty()) {
+        outcome.Result = -1;
+        outcome.ErrorText = "The output folder " + config_.OutputFolder +
+                            " would overwrite the album's own photos (" + photo +
+                            "). Please choose another output folder.";
         progress_.State = kGenerationFailed;
         return outcome;
     }

@@ -241,6 +241,15 @@ TEST_F(GenerateCommandTest, NonEmptyOutputIsOverwrittenOrCleaned) {
     EXPECT_TRUE(fs::exists(Out() / "index.htm"));
 }
 
+TEST_F(GenerateCommandTest, CleaningNeverDeletesTheAlbumsPhotos) {
+    CommandResult run = Generate("--source " + ShellQuoted(Source().string()) + " --out " +
+                                 ShellQuoted(base_.string()) + " --clean --no-history");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("would delete the album's own photos"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(Source() / "Beach day.jpg"));
+}
+
 TEST_F(GenerateCommandTest, HomeFolderIsNeverEmptied) {
     std::ofstream(base_ / "home" / "precious.txt") << "keep me";
     CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --out " +

@@ -158,6 +158,31 @@ TEST_F(PipelineTest, WorkCountForThirteenPhotosAndASubfolderOfTwo) {
     EXPECT_EQ(progress_.HtmlTotal.load(), 18);
 }
 
+TEST_F(PipelineTest, NeverDeletesTheAlbumsOwnPhotos) {
+    // Generating into the photos' own folder would empty its "main" folder,
+    // which here holds photos of the album.
+    AddPhoto("a.jpg");
+    AddPhoto("main/b.jpg");
+    config_.OutputFolder = Source();
+    GenerationOutcome outcome = Generate();
+    EXPECT_EQ(outcome.Result, -1);
+    EXPECT_NE(outcome.ErrorText.find("would overwrite the album's own photos"), std::string::npos)
+        << outcome.ErrorText;
+    EXPECT_TRUE(fs::exists(Source() + "main/b.jpg"));
+    EXPECT_FALSE(fs::exists(Source() + "index.htm"));
+    EXPECT_EQ(progress_.State.load(), kGenerationFailed);
+}
+
+TEST_F(PipelineTest, GeneratingNextToThePhotosIsFine) {
+    AddPhoto("a.jpg");
+    AddPhoto("Sub/b.jpg");
+    config_.OutputFolder = Source();
+    ASSERT_EQ(Generate().Result, 0);
+    EXPECT_TRUE(fs::exists(Source() + "a.jpg"));
+    EXPECT_TRUE(fs::exists(Source() + "Sub/b.jpg"));
+    EXPECT_TRUE(fs::exists(Source() + "Sub/main/b.htm"));
+}
+
 TEST_F(PipelineTest, EngineFailureCarriesItsReport) {
     WriteFileBytes(Template() + "index.htt", "<KES_SCRIPT>nosuchfunction()</KES_SCRIPT>");
     AddPhoto("a.jpg");
