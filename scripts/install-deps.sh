@@ -9,7 +9,7 @@ PACKAGES=(
   # libraries
   libgtest-dev libgmock-dev
   libmozjs-102-dev
-  libvips-dev libvips-tools
+  libvips-dev libvips-tools libmagickcore-6.q16-6-extra  # WMF pictures through ImageMagick
   qt6-base-dev
   libcurl4-openssl-dev zlib1g-dev libpugixml-dev
   libcli11-dev nlohmann-json3-dev libinih-dev
