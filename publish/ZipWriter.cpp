@@ -278,9 +278,9 @@ struct ZipEntry {
     uint32_t createdStamp = 0;
 };
 
-RecordBytes LocalHeader(const ZipEntry& entry) {
-    RecordBytes record;
-    record.U32(kLocalHeaderSignature);
+// The fields local headers and central records share, in their common order:
+// version needed, flags, method, DOS time, CRC, sizes and the name's length.
+void AppendEntryFields(RecordBytes& record, const ZipEntry& entry) {
     record.U16(kVersionNeeded);
     record.U16(entry.flags);
     record.U16(entry.method);
@@ -289,6 +289,12 @@ RecordBytes LocalHeader(const ZipEntry& entry) {
     record.U32(static_cast<uint32_t>(entry.compressedSize));
     record.U32(static_cast<uint32_t>(entry.size));
     record.U16(static_cast<uint16_t>(entry.name.size()));
+}
+
+RecordBytes LocalHeader(const ZipEntry& entry) {
+    RecordBytes record;
+    record.U32(kLocalHeaderSignature);
+    AppendEntryFields(record, entry);
     record.U16(17);
     record.Text(entry.name);
     record.U16(kExtendedTimeId);
@@ -303,14 +309,7 @@ RecordBytes LocalHeader(const ZipEntry& entry) {
 void AppendCentralRecord(RecordBytes& record, const ZipEntry& entry) {
     record.U32(kCentralHeaderSignature);
     record.U16(kVersionMadeBy);
-    record.U16(kVersionNeeded);
-    record.U16(entry.flags);
-    record.U16(entry.method);
-    record.U32(entry.dosDateTime);
-    record.U32(entry.crc);
-    record.U32(static_cast<uint32_t>(entry.compressedSize));
-    record.U32(static_cast<uint32_t>(entry.size));
-    record.U16(static_cast<uint16_t>(entry.name.size()));
+    AppendEntryFields(record, entry);
     record.U16(9);
     record.U16(0); // comment length
     record.U16(0); // disk number start
