@@ -98,9 +98,7 @@ size_t ChooseTemplate(const GenerateOptions& options, CKesConfig& config) {
         }
     }
     if (options.Template.empty()) {
-        if (config.TemplateIndex >= 0 &&
-            static_cast<size_t>(config.TemplateIndex) < config.Templates.size())
-            return static_cast<size_t>(config.TemplateIndex);
+        if (CurrentTemplate(config)) return static_cast<size_t>(config.TemplateIndex);
         throw BadInput{"no template is installed"};
     }
     for (size_t i = 0; i < config.Templates.size(); ++i)

@@ -40,3 +40,17 @@ struct CKesConfig {
     std::vector<TemplateInfo> Templates;
     std::string TemplatePath;  // folder holding the template folders; ends with "/"
 };
+
+// The chosen entry of Templates; nullptr when TemplateIndex names none.
+inline const TemplateInfo* CurrentTemplate(const CKesConfig& config) {
+    if (config.TemplateIndex < 0 ||
+        static_cast<size_t>(config.TemplateIndex) >= config.Templates.size())
+        return nullptr;
+    return &config.Templates[static_cast<size_t>(config.TemplateIndex)];
+}
+
+// The album variable `key`; empty when it is not set.
+inline std::string ConfigProperty(const CKesConfig& config, const std::string& key) {
+    auto found = config.Properties.find(key);
+    return found == config.Properties.end() ? std::string() : found->second;
+}

@@ -128,9 +128,7 @@ int VellumixEngine::ProcessPage(int kind, const char* outputPath) {
 }
 
 std::string VellumixEngine::PageCharset() const {
-    if (!config_) return std::string();
-    auto found = config_->Properties.find("CharSet");
-    return found == config_->Properties.end() ? std::string() : found->second;
+    return config_ ? ConfigProperty(*config_, "CharSet") : std::string();
 }
 
 void VellumixEngine::PageWritten(const std::string& name) {
@@ -217,15 +215,12 @@ int VellumixEngine::VisitChildren(AlbumTreeItem item, int pageSize, int result) 
 }
 
 bool VellumixEngine::ChooseTemplate() {
-    chosen_ = nullptr;
-    const auto& templates = config_->Templates;
-    int index = config_->TemplateIndex;
-    if (index < 0 || static_cast<size_t>(index) >= templates.size()) {
-        ErrorText() = "No template is chosen: template " + std::to_string(index) + " of " +
-                      std::to_string(templates.size()) + " installed.";
+    chosen_ = CurrentTemplate(*config_);
+    if (!chosen_) {
+        ErrorText() = "No template is chosen: template " + std::to_string(config_->TemplateIndex) +
+                      " of " + std::to_string(config_->Templates.size()) + " installed.";
         return false;
     }
-    chosen_ = &templates[static_cast<size_t>(index)];
     if (chosen_->RowItems < 1 || chosen_->ColumnItems < 1) {
         ErrorText() = "The template \"" + chosen_->Name +
                       "\" needs at least one row and one column of thumbnails per index page.";

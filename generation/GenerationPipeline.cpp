@@ -64,24 +64,19 @@ GenerationPipeline::GenerationPipeline(AlbumProject& album, const CKesConfig& co
 
 void GenerationPipeline::PrepareProgress() {
     progress_.Reset();
-    int pageSize = 0;
-    if (config_.TemplateIndex >= 0 &&
-        static_cast<size_t>(config_.TemplateIndex) < config_.Templates.size()) {
-        const TemplateInfo& chosen = config_.Templates[static_cast<size_t>(config_.TemplateIndex)];
-        pageSize = chosen.RowItems * chosen.ColumnItems;
-    }
+    const TemplateInfo* chosen = CurrentTemplate(config_);
+    int pageSize = chosen ? chosen->RowItems * chosen->ColumnItems : 0;
     GenerationWork work = CountGenerationWork(album_, pageSize);
     progress_.ImagesTotal = work.Images;
     progress_.HtmlTotal = work.Pages;
 }
 
 bool GenerationPipeline::ChooseTemplate(GenerationOutcome& outcome) {
-    int index = config_.TemplateIndex;
-    if (index < 0 || static_cast<size_t>(index) >= config_.Templates.size()) {
+    chosen_ = CurrentTemplate(config_);
+    if (!chosen_) {
         outcome.ErrorText = "No template is chosen for the album.";
         return false;
     }
-    chosen_ = &config_.Templates[static_cast<size_t>(index)];
     if (chosen_->RowItems < 1 || chosen_->ColumnItems < 1) {
         outcome.ErrorText = "The template \"" + chosen_->Name +
                             "\" needs at least one row and one column of thumbnails.";
@@ -237,8 +232,7 @@ GenerationOutcome GenerationPipeline::Run() {
     std::error_code ignored;
     fs::remove_all(config_.OutputFolder + "res", ignored);  // the engine rebuilds it
 
-    auto waterMark = config_.Properties.find("WaterMark");
-    watermark_ = waterMark == config_.Properties.end() ? std::string() : waterMark->second;
+    watermark_ = ConfigProperty(config_, "WaterMark");
 
     AlbumProject::Node* root = album_.RootNode();
     folderPicture_.reset();

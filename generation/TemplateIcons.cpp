@@ -19,10 +19,8 @@ void Measure(const std::string& path, int32_t& width, int32_t& height) {
 
 void MeasureTemplateIcons(CKesConfig& config) {
     std::string res;
-    if (config.TemplateIndex >= 0 &&
-        static_cast<size_t>(config.TemplateIndex) < config.Templates.size())
-        res = config.TemplatePath + config.Templates[static_cast<size_t>(config.TemplateIndex)].Name +
-              "/res/";
+    if (const TemplateInfo* chosen = CurrentTemplate(config))
+        res = config.TemplatePath + chosen->Name + "/res/";
     Measure(res + "folder.gif", config.FolderIconWidth, config.FolderIconHeight);
     Measure(res + "up.gif", config.UpIconWidth, config.UpIconHeight);
 }

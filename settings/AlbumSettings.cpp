@@ -38,11 +38,6 @@ int ChoiceOrMiddle(const int (&choices)[5], int width) {
                : choices[2];
 }
 
-std::string PropertyOf(const CKesConfig& config, const char* key) {
-    auto found = config.Properties.find(key);
-    return found == config.Properties.end() ? std::string() : found->second;
-}
-
 std::string Canonical(const std::string& folder) {
     std::error_code error;
     fs::path path = fs::weakly_canonical(fs::absolute(folder, error), error);
@@ -128,10 +123,8 @@ std::string ComputeOutputFolder(const std::string& location, bool addSubFolder,
 }
 
 std::string ComputeOutputFolder(const CKesConfig& config) {
-    std::string name;
-    if (config.TemplateIndex >= 0 &&
-        static_cast<size_t>(config.TemplateIndex) < config.Templates.size())
-        name = config.Templates[static_cast<size_t>(config.TemplateIndex)].Name;
+    const TemplateInfo* chosen = CurrentTemplate(config);
+    std::string name = chosen ? chosen->Name : std::string();
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -209,16 +202,16 @@ int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
 
 OptionsPageValues CurrentOptions(const CKesConfig& config) {
     OptionsPageValues values;
-    std::string charset = PropertyOf(config, "CharSet");
+    std::string charset = ConfigProperty(config, "CharSet");
     for (const char* encoding : kEncodings)
         if (strcasecmp(encoding, charset.c_str()) == 0) values.Encoding = encoding;
     auto orPlaceholder = [](std::string value, const char* placeholder) {
         return value.empty() ? std::string(placeholder) : value;
     };
-    values.WaterMark = orPlaceholder(PropertyOf(config, "WaterMark"), DefaultWaterMark);
-    values.Url1Name = orPlaceholder(PropertyOf(config, "URL1Name"), "home");
-    values.Url1Value = orPlaceholder(PropertyOf(config, "URL1Value"), DefaultHomeUrl);
-    values.ShowGenerator = orPlaceholder(PropertyOf(config, "ShowGenerator"), "0");
+    values.WaterMark = orPlaceholder(ConfigProperty(config, "WaterMark"), DefaultWaterMark);
+    values.Url1Name = orPlaceholder(ConfigProperty(config, "URL1Name"), "home");
+    values.Url1Value = orPlaceholder(ConfigProperty(config, "URL1Value"), DefaultHomeUrl);
+    values.ShowGenerator = orPlaceholder(ConfigProperty(config, "ShowGenerator"), "0");
     values.Quality = config.ImageQuality;
     return values;
 }

@@ -53,15 +53,6 @@ void ReadCatalogueTemplates(const ProfileFile& catalogue, CKesConfig& config) {
     }
 }
 
-bool HasCurrentTemplate(const CKesConfig& config) {
-    return static_cast<uint32_t>(config.TemplateIndex) < config.Templates.size();
-}
-
-std::string PropertyOf(const CKesConfig& config, const char* key) {
-    auto it = config.Properties.find(key);
-    return it == config.Properties.end() ? std::string() : it->second;
-}
-
 void ReadSavedState(CKesConfig& config, const std::string& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return;
@@ -104,7 +95,7 @@ int LoadConfig(CKesConfig& config, const ConfigLocations& locations) {
 }
 
 int SaveConfig(const CKesConfig& config, const ConfigLocations& locations) {
-    if (!HasCurrentTemplate(config)) return -1;
+    if (!CurrentTemplate(config)) return -1;
     ArchiveWriter archive;
     WriteStampedHeader(archive, kSettingsStateStamp);
     if (!SerializeConfig(config, archive)) return -1;
@@ -113,7 +104,7 @@ int SaveConfig(const CKesConfig& config, const ConfigLocations& locations) {
 }
 
 bool SerializeConfig(const CKesConfig& config, ArchiveWriter& archive) {
-    if (!HasCurrentTemplate(config)) return false;
+    if (!CurrentTemplate(config)) return false;
     const TemplateInfo& current = config.Templates[config.TemplateIndex];
     archive.WriteInt32(config.TemplateIndex);
     archive.WriteString(current.Name);
@@ -130,7 +121,7 @@ bool SerializeConfig(const CKesConfig& config, ArchiveWriter& archive) {
     archive.WriteString(config.Location);
     archive.WriteInt32(config.AddSubFolder);
     for (const char* key : kSavedPropertyKeys)
-        archive.WriteString(PropertyOf(config, key));
+        archive.WriteString(ConfigProperty(config, key));
     return !archive.Failed();
 }
 
