@@ -223,8 +223,4 @@ const AlbumFolder* AlbumProject::Data(AlbumTreeItem item) const {
     return node ? &node->folder_ : nullptr;
 }
 
-std::string AlbumProject::LabelFromFileName(const std::string& path) {
-    std::string name = FileNameOf(path);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string AlbumProject::LabelFromFileName(const std::string& path) { return FileStemOf(path); }

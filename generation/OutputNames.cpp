@@ -4,11 +4,7 @@
 
 #include <set>
 
-std::string PhotoBaseName(const std::string& sourcePath) {
-    std::string name = FileNameOf(sourcePath);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
+std::string PhotoBaseName(const std::string& sourcePath) { return FileStemOf(sourcePath); }
 
 std::vector<std::string> UniqueBaseNames(const std::vector<std::string>& sourcePaths) {
     std::vector<std::string> names;

@@ -1,28 +1,11 @@
 #include "OutputSafety.h"
 
 #include "engine/FolderOutput.h"
+#include "platform/PathText.h"
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string Resolved(const std::string& path) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    std::string text = fs::weakly_canonical(absolute, error).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-bool IsInside(const std::string& path, const std::string& folder) {
-    if (folder == "/") return true;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
 
 template <typename Visit>
 void ForEachFolder(const IAlbumTree& album, AlbumTreeItem item, const Visit& visit) {
@@ -39,9 +22,9 @@ std::string PhotoInsideAny(const IAlbumTree& album, const std::vector<std::strin
     ForEachFolder(album, album.Root(), [&](const AlbumFolder& folder) {
         for (const std::string& photo : folder.ImagePaths) {
             if (!found.empty()) return;
-            std::string path = Resolved(photo);
+            std::string path = ResolvedPath(photo);
             for (const std::string& rebuilt : folders)
-                if (IsInside(path, rebuilt)) found = photo;
+                if (IsPathInside(path, rebuilt)) found = photo;
         }
     });
     return found;
@@ -50,15 +33,15 @@ std::string PhotoInsideAny(const IAlbumTree& album, const std::vector<std::strin
 }  // namespace
 
 std::string AlbumPhotoInside(const IAlbumTree& album, const std::string& folder) {
-    return PhotoInsideAny(album, {Resolved(folder)});
+    return PhotoInsideAny(album, {ResolvedPath(folder)});
 }
 
 std::string AlbumPhotoInRebuiltFolders(const IAlbumTree& album, const std::string& outputFolder) {
-    std::vector<std::string> rebuilt = {Resolved(outputFolder + "res")};
+    std::vector<std::string> rebuilt = {ResolvedPath(outputFolder + "res")};
     ForEachFolder(album, album.Root(), [&](const AlbumFolder& folder) {
         std::string directory = FolderOutputDirectory(outputFolder, folder.FolderPath);
-        rebuilt.push_back(Resolved(directory + "main"));
-        rebuilt.push_back(Resolved(directory + "thumb"));
+        rebuilt.push_back(ResolvedPath(directory + "main"));
+        rebuilt.push_back(ResolvedPath(directory + "thumb"));
     });
     return PhotoInsideAny(album, rebuilt);
 }

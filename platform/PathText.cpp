@@ -1,5 +1,8 @@
 #include "platform/PathText.h"
 
+#include <filesystem>
+#include <system_error>
+
 std::string EnsureTrailingSeparator(const std::string& folder) {
     if (!folder.empty() && folder.back() == '/') return folder;
     return folder + "/";
@@ -23,4 +26,25 @@ std::string AsciiLower(const std::string& text) {
 std::string FileNameOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FileStemOf(const std::string& path) {
+    std::string name = FileNameOf(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ResolvedPath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::string text =
+        std::filesystem::weakly_canonical(absolute, error).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+bool IsPathInside(const std::string& path, const std::string& folder) {
+    if (folder == "/") return path != "/";
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }

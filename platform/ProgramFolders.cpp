@@ -17,14 +17,14 @@ std::string Environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+}  // namespace
+
 std::string HomeFolder() {
     std::string home = Environment("HOME");
     if (!home.empty()) return home;
     if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "/";
     return "/";
 }
-
-}  // namespace
 
 std::string ExecutableFolder() {
     std::error_code error;

@@ -14,5 +14,8 @@ std::string ProgramFolder();
 // Not created here: writers create it on first write.
 std::string ConfigFolder();
 
+// The user's home folder: $HOME, else the account's home, else "/".
+std::string HomeFolder();
+
 // The directory of the running executable, ending with "/".
 std::string ExecutableFolder();

@@ -5,9 +5,9 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/PathText.h"
+#include "platform/ProgramFolders.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <strings.h>
 #include <system_error>
@@ -36,14 +36,6 @@ int ChoiceOrMiddle(const int (&choices)[5], int width) {
     return std::find(std::begin(choices), std::end(choices), width) != std::end(choices)
                ? width
                : choices[2];
-}
-
-std::string Canonical(const std::string& folder) {
-    std::error_code error;
-    fs::path path = fs::weakly_canonical(fs::absolute(folder, error), error);
-    std::string text = path.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
 }
 
 bool FolderHoldsAnything(const std::string& folder) { return !ListDirectory(folder).empty(); }
@@ -139,12 +131,9 @@ std::string CleanFolderQuestion(const std::string& folder) {
 }
 
 bool IsProtectedFolder(const std::string& folder) {
-    std::string target = Canonical(folder);
-    if (target == "/") return true;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return false;
-    std::string homeFolder = Canonical(home);
-    return homeFolder == target || homeFolder.rfind(target + "/", 0) == 0;
+    std::string target = ResolvedPath(folder);
+    std::string home = ResolvedPath(HomeFolder());
+    return target == "/" || home == target || IsPathInside(home, target);
 }
 
 int CleanOutputFolder(const std::string& folder, std::string& message) {

@@ -8,9 +8,6 @@
 #include "settings/ProfileFile.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 #include <utility>
 
 const char DefaultHomeUrl[] = "https://kestor.example/";
@@ -24,13 +21,6 @@ const char kStateFile[] = "wstate.dat";
 
 const char* const kSavedPropertyKeys[] = {"CharSet", "WaterMark", "URL1Name", "URL1Value",
                                           "ShowGenerator"};
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/";
-}
 
 // "template_path" may start with ".\" (as catalogues written for other
 // systems do) or "./" to mean the program folder.
