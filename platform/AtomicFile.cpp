@@ -74,10 +74,10 @@ int OpenTemporaryBeside(const std::string& path, mode_t mode, TemporaryName& nam
     return -1;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* data, size_t size) {
     size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < size) {
+        ssize_t n = ::write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         written += static_cast<size_t>(n);
@@ -95,18 +95,26 @@ void SyncFolderOf(const fs::path& target) {
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
-    if (path.empty() || !CreateParentFolder(path)) return false;
+bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
+                         const AtomicWriteOptions& options) {
+    if (path.empty()) return false;
+    if (options.CreateFolder && !CreateParentFolder(path)) return false;
     TemporaryName temporary;
-    FileHandle file(OpenTemporaryBeside(path, mode, temporary));
+    FileHandle file(OpenTemporaryBeside(path, options.Mode, temporary));
     if (!file.IsOpen()) return false;
-    if (!WriteAll(file.Get(), bytes)) return false;
-    if (::fsync(file.Get()) != 0) return false;
+    if (!WriteAll(file.Get(), data, size)) return false;
+    if (options.Sync && ::fsync(file.Get()) != 0) return false;
     if (!file.Close()) return false;
     if (::rename(temporary.Get().c_str(), path.c_str()) != 0) return false;
     temporary.Release();
-    SyncFolderOf(path);
+    if (options.Sync) SyncFolderOf(path);
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+    AtomicWriteOptions options;
+    options.Mode = mode;
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), options);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
