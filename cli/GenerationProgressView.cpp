@@ -1,5 +1,7 @@
 #include "GenerationProgressView.h"
 
+#include "ProgressBar.h"
+
 #include <string>
 #include <unistd.h>
 
@@ -20,13 +22,10 @@ void GenerationProgressView::Update() {
         std::fflush(out_);
         return;
     }
-    constexpr int kWidth = 30;
-    int filled = percent * kWidth / 100;
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.append(static_cast<size_t>(kWidth - filled), ' ');
     std::string file = progress_.CurrentFile();
     if (file.size() > 40) file = "..." + file.substr(file.size() - 37);
-    std::fprintf(out_, "\r[%s] %3d%%  images %d/%d  pages %d/%d  %-40s", bar.c_str(), percent,
+    std::string bar = ProgressBar(percent);
+    std::fprintf(out_, "\r%s %3d%%  images %d/%d  pages %d/%d  %-40s", bar.c_str(), percent,
                  progress_.ImagesDone.load(), progress_.ImagesTotal.load(),
                  progress_.HtmlDone.load(), progress_.HtmlTotal.load(), file.c_str());
     std::fflush(out_);

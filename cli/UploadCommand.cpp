@@ -3,6 +3,7 @@
 // on stderr when it is a terminal. Ctrl-C cancels the transfer.
 
 #include "CommandRegistry.h"
+#include "ProgressBar.h"
 
 #include "platform/PathText.h"
 #include "publish/FtpSiteList.h"
@@ -96,10 +97,7 @@ public:
 private:
     void DrawBar() {
         if (!terminal_ || count_.empty()) return;
-        constexpr int kWidth = 30;
-        int filled = percent_ * kWidth / 100;
-        std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, ' ') +
-                           "] " + count_ + "  " + progress_ + "  " + rate_;
+        std::string line = ProgressBar(percent_) + " " + count_ + "  " + progress_ + "  " + rate_;
         std::cerr << "\r\033[K" << line << std::flush;
         barShown_ = true;
     }
