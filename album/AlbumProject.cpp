@@ -53,6 +53,22 @@ AlbumProject::AlbumProject() {
 
 AlbumProject::~AlbumProject() = default;
 
+void AlbumProject::AddObserver(AlbumProjectObserver* observer) {
+    if (!observer || std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
+        return;
+    observers_.push_back(observer);
+}
+
+void AlbumProject::RemoveObserver(AlbumProjectObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+template <typename Call> void AlbumProject::Notify(Call call) {
+    // A copy: a listener may remove itself while being told.
+    std::vector<AlbumProjectObserver*> observers = observers_;
+    for (AlbumProjectObserver* observer : observers) call(*observer);
+}
+
 int AlbumProject::ImportFolder(const std::string& path, bool includeSubfolders) {
     ClearTree();
     std::string dir = path.empty() ? std::string() : EnsureTrailingSeparator(path);
@@ -62,9 +78,10 @@ int AlbumProject::ImportFolder(const std::string& path, bool includeSubfolders) 
 }
 
 void AlbumProject::ClearTree() {
+    Notify([](AlbumProjectObserver& o) { o.TreeAboutToBeCleared(); });
     root_.reset();
     imageCount_ = 0;
-    if (observer_) observer_->TreeCleared();
+    Notify([](AlbumProjectObserver& o) { o.TreeCleared(); });
 }
 
 int AlbumProject::ScanFolder(const std::string& dir, Node* parent, bool includeSubfolders,
@@ -118,6 +135,8 @@ AlbumProject::Node* AlbumProject::AddFolder(Node* parent, const std::string& tex
     node->parent_ = parent;
     size_t photos = node->folder_.Images.size();
     Node* added = node.get();
+    size_t row = parent ? parent->children_.size() : 0;
+    Notify([&](AlbumProjectObserver& o) { o.FolderAboutToBeAdded(parent, row); });
     if (parent) {
         node->indexInParent_ = parent->children_.size();
         parent->children_.push_back(std::move(node));
@@ -126,20 +145,24 @@ AlbumProject::Node* AlbumProject::AddFolder(Node* parent, const std::string& tex
         root_ = std::move(node);
         imageCount_ = photos;
     }
-    if (observer_) observer_->FolderAdded(added->folder_, parent ? &parent->folder_ : nullptr);
+    Notify([&](AlbumProjectObserver& o) { o.FolderAdded(*added); });
     return added;
 }
 
 void AlbumProject::AppendImage(AlbumFolder& folder, const std::string& path, AlbumImage image) {
+    size_t index = folder.Images.size();
+    Notify([&](AlbumProjectObserver& o) { o.ImagesAboutToBeAdded(folder, index, 1); });
     folder.ImagePaths.push_back(path);
     folder.Images.push_back(std::move(image));
     ++imageCount_;
-    if (observer_) observer_->ImagesAdded(folder, folder.Images.size() - 1, 1);
+    Notify([&](AlbumProjectObserver& o) { o.ImagesAdded(folder, index, 1); });
 }
 
 void AlbumProject::AddImages(AlbumFolder& folder, const std::string& directory,
                              const std::vector<std::string>& names) {
+    if (names.empty()) return;
     size_t first = folder.Images.size();
+    Notify([&](AlbumProjectObserver& o) { o.ImagesAboutToBeAdded(folder, first, names.size()); });
     std::string prefix = directory.empty() ? std::string() : EnsureTrailingSeparator(directory);
     for (const std::string& name : names) {
         AlbumImage image;
@@ -148,7 +171,7 @@ void AlbumProject::AddImages(AlbumFolder& folder, const std::string& directory,
         folder.Images.push_back(std::move(image));
     }
     imageCount_ += names.size();
-    if (observer_ && !names.empty()) observer_->ImagesAdded(folder, first, names.size());
+    Notify([&](AlbumProjectObserver& o) { o.ImagesAdded(folder, first, names.size()); });
 }
 
 size_t AlbumProject::RemoveImages(AlbumFolder& folder, std::vector<size_t> indices) {
@@ -156,13 +179,23 @@ size_t AlbumProject::RemoveImages(AlbumFolder& folder, std::vector<size_t> indic
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     indices.erase(std::lower_bound(indices.begin(), indices.end(), folder.Images.size()),
                   indices.end());
-    // From the back, so the positions still to remove keep their meaning.
-    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-        folder.ImagePaths.erase(folder.ImagePaths.begin() + static_cast<std::ptrdiff_t>(*it));
-        folder.Images.erase(folder.Images.begin() + static_cast<std::ptrdiff_t>(*it));
+    // Runs of neighbours from the back, so the positions still to remove keep
+    // their meaning and listeners see positions that are current.
+    size_t end = indices.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        while (begin > 0 && indices[begin - 1] + 1 == indices[begin]) --begin;
+        size_t first = indices[begin];
+        size_t count = end - begin;
+        Notify([&](AlbumProjectObserver& o) { o.ImagesAboutToBeRemoved(folder, first, count); });
+        auto from = static_cast<std::ptrdiff_t>(first);
+        auto to = static_cast<std::ptrdiff_t>(first + count);
+        folder.ImagePaths.erase(folder.ImagePaths.begin() + from, folder.ImagePaths.begin() + to);
+        folder.Images.erase(folder.Images.begin() + from, folder.Images.begin() + to);
+        imageCount_ -= std::min(imageCount_, count);
+        Notify([&](AlbumProjectObserver& o) { o.ImagesRemoved(folder, first, count); });
+        end = begin;
     }
-    imageCount_ -= std::min(imageCount_, indices.size());
-    if (observer_ && !indices.empty()) observer_->ImagesRemoved(folder, indices);
     return indices.size();
 }
 
@@ -174,23 +207,24 @@ bool AlbumProject::RemoveAll() {
 
 bool AlbumProject::SwapImages(AlbumFolder& folder, size_t index) {
     if (index + 1 >= folder.Images.size()) return false;
+    Notify([&](AlbumProjectObserver& o) { o.ImagesAboutToBeSwapped(folder, index); });
     std::swap(folder.ImagePaths[index], folder.ImagePaths[index + 1]);
     std::swap(folder.Images[index], folder.Images[index + 1]);
-    if (observer_) observer_->ImagesSwapped(folder, index);
+    Notify([&](AlbumProjectObserver& o) { o.ImagesSwapped(folder, index); });
     return true;
 }
 
 bool AlbumProject::SetLabel(AlbumFolder& folder, size_t index, const std::string& label) {
     if (index >= folder.Images.size()) return false;
     folder.Images[index].ImgLabel = label;
-    if (observer_) observer_->ImageChanged(folder, index);
+    Notify([&](AlbumProjectObserver& o) { o.ImageChanged(folder, index); });
     return true;
 }
 
 bool AlbumProject::SetComment(AlbumFolder& folder, size_t index, const std::string& comment) {
     if (index >= folder.Images.size()) return false;
     folder.Images[index].Comment = comment;
-    if (observer_) observer_->ImageChanged(folder, index);
+    Notify([&](AlbumProjectObserver& o) { o.ImageChanged(folder, index); });
     return true;
 }
 

@@ -15,27 +15,7 @@
 #include <string>
 #include <vector>
 
-class AlbumProject;
-
-// Told about every change of the album, after it happened. Indices are those of
-// the folder's photos; folders are identified by their record.
-class AlbumProjectObserver {
-public:
-    virtual ~AlbumProjectObserver() = default;
-
-    // The whole tree was dropped (before an import or load builds a new one).
-    virtual void TreeCleared() {}
-    // A folder item was appended last under its parent (nullptr parent: the root).
-    virtual void FolderAdded(const AlbumFolder& folder, const AlbumFolder* parent) {}
-    // count photos were appended from index first on.
-    virtual void ImagesAdded(const AlbumFolder& folder, size_t first, size_t count) {}
-    // The photos at these positions (ascending, as they were before) were removed.
-    virtual void ImagesRemoved(const AlbumFolder& folder, const std::vector<size_t>& indices) {}
-    // The photos at index and index + 1 changed places.
-    virtual void ImagesSwapped(const AlbumFolder& folder, size_t index) {}
-    // The label or comment of one photo changed.
-    virtual void ImageChanged(const AlbumFolder& folder, size_t index) {}
-};
+class AlbumProjectObserver;
 
 class AlbumProject final : public IAlbumTree {
 public:
@@ -65,8 +45,10 @@ public:
     AlbumProject(const AlbumProject&) = delete;
     AlbumProject& operator=(const AlbumProject&) = delete;
 
-    // nullptr for none. The observer must outlive the project or be unset first.
-    void SetObserver(AlbumProjectObserver* observer) { observer_ = observer; }
+    // Listeners are told of every change in the order they were added. Each
+    // must outlive the project or be removed first; adding one twice is a no-op.
+    void AddObserver(AlbumProjectObserver* observer);
+    void RemoveObserver(AlbumProjectObserver* observer);
 
     // Replaces the tree by one built from a disk folder. An empty path builds the
     // empty album ("my album", no photos, empty FolderPath). A folder that cannot
@@ -122,8 +104,39 @@ private:
     int ScanFolder(const std::string& dir, Node* parent, bool includeSubfolders,
                    std::vector<FolderIdentity>& ancestors);
     static const Node* AsNode(AlbumTreeItem item) { return static_cast<const Node*>(item); }
+    template <typename Call> void Notify(Call call);
 
     std::unique_ptr<Node> root_;
     size_t imageCount_ = 0;
-    AlbumProjectObserver* observer_ = nullptr;
+    std::vector<AlbumProjectObserver*> observers_;
+};
+
+// Told about every change of the album, in the shape item models need: a
+// notice before the change (rows are still as they were) and one after it.
+// Indices are those of the folder's photos; folders are identified by their
+// record, folder items by their node.
+class AlbumProjectObserver {
+public:
+    virtual ~AlbumProjectObserver() = default;
+
+    // The whole tree is dropped (before an import or load builds a new one).
+    virtual void TreeAboutToBeCleared() {}
+    virtual void TreeCleared() {}
+    // A folder item goes last under `parent` (nullptr: it becomes the root),
+    // at position `row` among its siblings.
+    virtual void FolderAboutToBeAdded(const AlbumProject::Node* parent, size_t row) {}
+    virtual void FolderAdded(const AlbumProject::Node& node) {}
+    // count photos are appended from index first on.
+    virtual void ImagesAboutToBeAdded(const AlbumFolder& folder, size_t first, size_t count) {}
+    virtual void ImagesAdded(const AlbumFolder& folder, size_t first, size_t count) {}
+    // The photos first .. first + count - 1 go. A removal of scattered photos
+    // arrives as one such pair per run of neighbours, the last run first, so
+    // each pair's positions are current when it arrives.
+    virtual void ImagesAboutToBeRemoved(const AlbumFolder& folder, size_t first, size_t count) {}
+    virtual void ImagesRemoved(const AlbumFolder& folder, size_t first, size_t count) {}
+    // The photos at index and index + 1 change places.
+    virtual void ImagesAboutToBeSwapped(const AlbumFolder& folder, size_t index) {}
+    virtual void ImagesSwapped(const AlbumFolder& folder, size_t index) {}
+    // The label or comment of one photo changed.
+    virtual void ImageChanged(const AlbumFolder& folder, size_t index) {}
 };

@@ -69,3 +69,39 @@ function(kestor_test_folder prefix)
     kestor_add_test(NAME ${prefix}_${stem} SOURCES ${test} LIBS ${libs})
   endforeach()
 endfunction()
+
+# kestor_qt_library(name LIBS ...): a static library of the Qt sources in the
+# current folder (every .cpp but main.cpp), with moc run on its headers.
+function(kestor_qt_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${L_LIBS})
+  kestor_warnings(${name})
+endfunction()
+
+# kestor_qt_test_folder(prefix LIBS ...): one Qt Test executable per *Test.cpp,
+# run on the offscreen platform with a configuration folder of its own.
+function(kestor_qt_test_folder prefix)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    set(name ${prefix}_${stem})
+    add_executable(${name} ${test})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON
+                          RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    kestor_warnings(${name})
+    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE
+      KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;KESTOR_HOME=${KESTOR_SHARE_DIR};KESTOR_CONFIG_DIR=${PROJECT_BINARY_DIR}/tests/${name}.config;VIPS_WARNING=0")
+    kestor_sanitizer_defaults(${name})
+  endforeach()
+endfunction()

@@ -4,6 +4,10 @@
 #include "imaging/PictureIo.h"
 #include "imaging/Resampling.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 using vips::VImage;
@@ -30,13 +34,19 @@ VImage Turned(const VImage& image, RotateFlipTurn turn) {
 
 } // namespace
 
-Picture MakeThumbnail(const Picture& picture) {
+int ThumbnailPixels(int listPixels, double scale) {
+    if (!(scale >= 1.0) || scale > 8.0) scale = 1.0;
+    return std::max(1, static_cast<int>(std::lround(listPixels * scale)));
+}
+
+Picture MakeThumbnail(const Picture& picture, double scale) {
     Picture thumbnail;
     if (!picture.IsValid() || !StartImaging()) return thumbnail;
     try {
-        thumbnail.Image =
-            ResizeExactly(AsOpaqueRgb(picture.Image), kListThumbnailWidth, kListThumbnailHeight)
-                .copy_memory();
+        thumbnail.Image = ResizeExactly(AsOpaqueRgb(picture.Image),
+                                        ThumbnailPixels(kListThumbnailWidth, scale),
+                                        ThumbnailPixels(kListThumbnailHeight, scale))
+                              .copy_memory();
         thumbnail.XResolution = picture.XResolution;
         thumbnail.YResolution = picture.YResolution;
     } catch (const vips::VError&) {
@@ -50,15 +60,17 @@ namespace {
 
 // Through the library's own thumbnailer, which decodes JPEGs at a fraction of
 // their size. Throws vips::VError.
-Picture ThumbnailOfFile(const std::string& path) {
+Picture ThumbnailOfFile(const std::string& path, double scale) {
     const VImage header = OpenImageFile(path);
     Picture made;
     made.XResolution = HorizontalDpi(header);
     made.YResolution = VerticalDpi(header);
     // Stored pixels, never turned by an orientation tag.
-    made.Image = AsOpaqueRgb(VImage::thumbnail(path.c_str(), kListThumbnailWidth,
+    made.Image = AsOpaqueRgb(VImage::thumbnail(path.c_str(),
+                                               ThumbnailPixels(kListThumbnailWidth, scale),
                                                VImage::option()
-                                                   ->set("height", kListThumbnailHeight)
+                                                   ->set("height", ThumbnailPixels(
+                                                                       kListThumbnailHeight, scale))
                                                    ->set("size", VIPS_SIZE_FORCE)
                                                    ->set("no_rotate", true)))
                      .copy_memory();
@@ -67,10 +79,12 @@ Picture ThumbnailOfFile(const std::string& path) {
 
 } // namespace
 
-int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail) {
+int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     if (!StartImaging()) return -1;
     try {
-        thumbnail = ThumbnailOfFile(path);
+        thumbnail = ThumbnailOfFile(path, scale);
         return 0;
     } catch (const vips::VError&) {
         vips_error_clear();
@@ -78,7 +92,7 @@ int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail) {
     // Formats only ImageMagick reads (WMF) are not open to the thumbnailer.
     Picture picture;
     if (LoadPicture(path, picture) != 0) return -1;
-    Picture made = MakeThumbnail(picture);
+    Picture made = MakeThumbnail(picture, scale);
     if (!made.IsValid()) return -1;
     thumbnail = std::move(made);
     return 0;

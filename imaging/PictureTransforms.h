@@ -10,14 +10,20 @@ constexpr int kListThumbnailWidth = 120;
 constexpr int kListThumbnailHeight = 80;
 
 // The picture squeezed to exactly 120 x 80 (proportions not kept), with the
-// picture's resolution. An invalid picture gives an invalid one.
-Picture MakeThumbnail(const Picture& picture);
+// picture's resolution. An invalid picture gives an invalid one. A `scale`
+// above 1 makes that many device pixels per list pixel (120 x 80 times the
+// screen's pixel ratio), so the thumbnail stays sharp on HiDPI screens.
+Picture MakeThumbnail(const Picture& picture, double scale = 1.0);
 
 // The same thumbnail straight from a file, without decoding it at full size
 // (JPEGs are decoded at a fraction of their size): what a view listing a
 // folder of photos wants. Returns 0, or -1 when the file cannot be decoded
-// (`thumbnail` is then untouched).
-int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail);
+// or is no regular file (a pipe or device named like a picture would block
+// or never end); `thumbnail` is then untouched.
+int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale = 1.0);
+
+// The pixel size of a list thumbnail at `scale` (at least 1 x 1).
+int ThumbnailPixels(int listPixels, double scale);
 
 enum class RotateFlipTurn {
     RotateLeft90,   // "Rotate Left 90": a quarter turn counter-clockwise

@@ -10,14 +10,16 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libmozjs-102-dev
   libvips-dev libvips-tools libmagickcore-6.q16-6-extra  # WMF pictures through ImageMagick
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6   # the desktop program; SVG icons stay crisp on HiDPI
   libcurl4-openssl-dev zlib1g-dev libpugixml-dev
   libcli11-dev nlohmann-json3-dev libinih-dev
   # run-time data
   fonts-liberation
   # peers the tests compare against
   libimage-exiftool-perl unzip python3 python3-pyftpdlib python3-html5lib
-  xdg-utils imagemagick
+  xdg-utils imagemagick desktop-file-utils
+  # whole-program runs and screenshots under a virtual X server
+  xvfb xauth xdotool x11-utils fonts-dejavu-core
 )
 
 missing=()

@@ -111,29 +111,60 @@ TEST(AlbumProjectImport, LinkBackToAnAncestorIsNotFollowed) {
     EXPECT_EQ(project.AlbumImageCount(), 2u);
 }
 
-// Records what a view would have to mirror.
+// Records what a view would have to mirror, before and after each change, and
+// checks that the "before" notice still sees the old state.
 class RecordingObserver : public AlbumProjectObserver {
 public:
+    explicit RecordingObserver(const AlbumProject* project = nullptr) : project_(project) {}
+
+    void TreeAboutToBeCleared() override { events.push_back("clearing"); }
     void TreeCleared() override { events.push_back("cleared"); }
-    void FolderAdded(const AlbumFolder& folder, const AlbumFolder* parent) override {
-        events.push_back("folder " + folder.FolderPath);
+    void FolderAboutToBeAdded(const AlbumProject::Node* parent, size_t row) override {
+        events.push_back("adding folder " + std::string(parent ? parent->Text() : "(root)") +
+                         "#" + std::to_string(row));
+        if (parent) {
+            EXPECT_EQ(parent->ChildCount(), row);
+        }
     }
-    void ImagesAdded(const AlbumFolder&, size_t first, size_t count) override {
+    void FolderAdded(const AlbumProject::Node& node) override {
+        events.push_back("folder " + node.Folder().FolderPath);
+    }
+    void ImagesAboutToBeAdded(const AlbumFolder& folder, size_t first, size_t count) override {
+        EXPECT_EQ(folder.Images.size(), first);
+        countBefore_ = project_ ? project_->AlbumImageCount() : 0;
+    }
+    void ImagesAdded(const AlbumFolder& folder, size_t first, size_t count) override {
         events.push_back("added " + std::to_string(first) + "+" + std::to_string(count));
+        EXPECT_EQ(folder.Images.size(), first + count);
+        if (project_) {
+            EXPECT_EQ(project_->AlbumImageCount(), countBefore_ + count);
+        }
     }
-    void ImagesRemoved(const AlbumFolder&, const std::vector<size_t>& indices) override {
-        std::string text = "removed";
-        for (size_t i : indices)
-            text += " " + std::to_string(i);
-        events.push_back(text);
+    void ImagesAboutToBeRemoved(const AlbumFolder& folder, size_t first, size_t count) override {
+        sizeBefore_ = folder.Images.size();
+        EXPECT_LE(first + count, sizeBefore_);
     }
-    void ImagesSwapped(const AlbumFolder&, size_t index) override {
+    void ImagesRemoved(const AlbumFolder& folder, size_t first, size_t count) override {
+        events.push_back("removed " + std::to_string(first) + "+" + std::to_string(count));
+        EXPECT_EQ(folder.Images.size(), sizeBefore_ - count);
+    }
+    void ImagesAboutToBeSwapped(const AlbumFolder& folder, size_t index) override {
+        labelBefore_ = folder.Images.at(index).ImgLabel;
+    }
+    void ImagesSwapped(const AlbumFolder& folder, size_t index) override {
         events.push_back("swapped " + std::to_string(index));
+        EXPECT_EQ(folder.Images.at(index + 1).ImgLabel, labelBefore_);
     }
     void ImageChanged(const AlbumFolder&, size_t index) override {
         events.push_back("changed " + std::to_string(index));
     }
     std::vector<std::string> events;
+
+private:
+    const AlbumProject* project_;
+    size_t countBefore_ = 0;
+    size_t sizeBefore_ = 0;
+    std::string labelBefore_;
 };
 
 void ExpectSameLength(const AlbumFolder& folder) {
@@ -142,8 +173,8 @@ void ExpectSameLength(const AlbumFolder& folder) {
 
 TEST(AlbumProjectEdit, AddRemoveSwapKeepListsTogetherAndCountRight) {
     AlbumProject project;
-    RecordingObserver observer;
-    project.SetObserver(&observer);
+    RecordingObserver observer(&project);
+    project.AddObserver(&observer);
     AlbumFolder& folder = project.RootNode()->Folder();
 
     project.AddImages(folder, "/photos", {"a.jpg", "b.x.jpg", "c.jpg", "a.jpg", "e"});
@@ -162,19 +193,43 @@ TEST(AlbumProjectEdit, AddRemoveSwapKeepListsTogetherAndCountRight) {
     EXPECT_EQ(folder.ImagePaths[3], "/photos/c.jpg");
 
     // Positions are those before the removal; repeats and strays are ignored.
-    EXPECT_EQ(project.RemoveImages(folder, {4, 0, 4, 99, 2}), 3u);
+    // Listeners hear of runs of neighbours, the last run first.
+    EXPECT_EQ(project.RemoveImages(folder, {4, 0, 4, 99, 2, 3}), 4u);
     ExpectSameLength(folder);
-    EXPECT_EQ(LabelsOf(folder), (std::vector<std::string>{"b.x", "c"}));
-    EXPECT_EQ(folder.ImagePaths, (std::vector<std::string>{"/photos/b.x.jpg", "/photos/c.jpg"}));
-    EXPECT_EQ(project.AlbumImageCount(), 2u);
+    EXPECT_EQ(LabelsOf(folder), (std::vector<std::string>{"b.x"}));
+    EXPECT_EQ(folder.ImagePaths, (std::vector<std::string>{"/photos/b.x.jpg"}));
+    EXPECT_EQ(project.AlbumImageCount(), 1u);
 
-    EXPECT_TRUE(project.SetLabel(folder, 1, "Sea"));
-    EXPECT_FALSE(project.SetLabel(folder, 2, "nothing there"));
-    EXPECT_EQ(folder.Images[1].ImgLabel, "Sea");
+    EXPECT_TRUE(project.SetLabel(folder, 0, "Sea"));
+    EXPECT_FALSE(project.SetLabel(folder, 1, "nothing there"));
+    EXPECT_EQ(folder.Images[0].ImgLabel, "Sea");
 
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"added 0+5", "changed 3", "swapped 2",
-                                                         "removed 0 2 4", "changed 1"}));
-    project.SetObserver(nullptr);
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"added 0+5", "changed 3", "swapped 2", "removed 2+3",
+                                        "removed 0+1", "changed 0"}));
+    project.RemoveObserver(&observer);
+}
+
+TEST(AlbumProjectEdit, EveryListenerHearsTheTreeRebuilt) {
+    AlbumTestFolder disk("listeners");
+    disk.File("Trip/a.jpg");
+    disk.File("Trip/Day1/b.jpg");
+    AlbumProject project;
+    RecordingObserver first(&project), second(&project);
+    project.AddObserver(&first);
+    project.AddObserver(&second);
+    project.AddObserver(&first); // once only
+    project.ImportFolder(disk.Path("Trip"), true);
+    std::vector<std::string> expected{"clearing",          "cleared",     "adding folder (root)#0",
+                                      "folder Trip/",      "adding folder Trip#0",
+                                      "folder Trip/Day1/"};
+    EXPECT_EQ(first.events, expected);
+    EXPECT_EQ(second.events, expected);
+    project.RemoveObserver(&first);
+    project.AddImages(project.RootNode()->Folder(), "/p", {"x.jpg"});
+    EXPECT_EQ(first.events.size(), expected.size());
+    EXPECT_EQ(second.events.back(), "added 1+1");
+    project.RemoveObserver(&second);
 }
 
 TEST(AlbumProjectEdit, RemoveAllLeavesTheEmptyAlbumOnlyWhenThereArePhotos) {
