@@ -27,6 +27,8 @@ public:
         AlbumFolder& Folder() { return folder_; }
         const AlbumFolder& Folder() const { return folder_; }
         Node* Parent() const { return parent_; }
+        // The position of this item among its parent's children (0 for the root).
+        size_t IndexInParent() const { return indexInParent_; }
         size_t ChildCount() const { return children_.size(); }
         Node* Child(size_t index) const { return children_.at(index).get(); }
 
