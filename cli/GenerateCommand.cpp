@@ -1,6 +1,6 @@
 // `kestor-cli generate`: makes an album from a folder of photos or a project
 // file, applying the options the way the Album Setting pages apply their
-// controls, then runs the same generation pipeline as the desktop program.
+// controls, then runs the same generation session as the desktop program.
 
 #include "CommandRegistry.h"
 #include "GenerationProgressView.h"
@@ -8,14 +8,12 @@
 #include "album/AlbumHistory.h"
 #include "album/AlbumProject.h"
 #include "album/ProjectFile.h"
-#include "generation/GenerationPipeline.h"
+#include "generation/GenerationSession.h"
 #include "generation/OutputSafety.h"
-#include "generation/TemplateIcons.h"
 #include "platform/PathText.h"
 #include "settings/AlbumSettings.h"
 #include "settings/ConfigStore.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -171,38 +169,26 @@ OptionsPageValues OptionsValues(const GenerateOptions& options, const CKesConfig
     return values;
 }
 
-GenerationOutcome RunWithProgress(AlbumProject& album, const CKesConfig& config, unsigned jobs) {
-    GenerationProgress progress;
-    GenerationPipeline pipeline(album, config, progress, GenerationOptions{jobs});
-    pipeline.PrepareProgress();
-
-    GenerationOutcome outcome;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        outcome = pipeline.Run();
-        done = true;
-    });
-    GenerationProgressView view(progress, stderr);
+GenerationOutcome RunWithProgress(GenerationSession& session) {
+    session.Start();
+    GenerationProgressView view(session.Progress(), stderr);
     auto previous = std::signal(SIGINT, OnInterrupt);
-    while (!done) {
-        if (g_interrupted) progress.State = kGenerationCancelRequested;
+    while (!session.HasEnded()) {
+        if (g_interrupted) session.RequestCancel();
         view.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    worker.join();
+    GenerationOutcome outcome = session.Join();
     std::signal(SIGINT, previous);
     if (!outcome.Cancelled) view.Finish();
     else std::fputc('\n', stderr);
     return outcome;
 }
 
-void RecordInHistory(const CKesConfig& config, const AlbumProject& album) {
+void RecordInHistory(const GenerationSession& session) {
     AlbumHistory history;
     history.LoadHistory();
-    history.AddOrReplace(AlbumHistory::MakeRecord(config.AlbumTitle, config.OutputFolder,
-                                                  static_cast<int32_t>(album.AlbumImageCount()),
-                                                  static_cast<int64_t>(std::time(nullptr))));
-    if (!history.SaveHistory())
+    if (!session.RecordInHistory(history))
         std::cerr << "kestor-cli generate: could not write the album history "
                   << history.Path() << "\n";
 }
@@ -215,12 +201,13 @@ int Generate(const GenerateOptions& options) {
     LoadConfig(config);
     AlbumProject album;
     GeneralPageValues general;
+    OptionsPageValues pageOptions;
     try {
         BuildAlbum(options, album);
         size_t index = ChooseTemplate(options, config);
         TemplateChoice choice = LoadTemplateChoice(config, index);
         general = GeneralValues(options, config, index, choice);
-        ApplyOptionsPage(config, OptionsValues(options, config));
+        pageOptions = OptionsValues(options, config);
     } catch (const BadInput& bad) {
         return Fail(bad.message, kExitBadInput);
     }
@@ -231,14 +218,14 @@ int Generate(const GenerateOptions& options) {
                             "); choose an output folder outside the photos' folders",
                         kExitBadInput);
     }
+    GenerationSession session(album, config, GenerationOptions{options.Jobs});
     std::string message;
     CleanAnswer answer = options.Clean ? CleanAnswer::Yes : CleanAnswer::No;
-    if (ApplyGeneralPage(config, general, [answer](const std::string&) { return answer; },
-                         message) != 0)
+    if (session.ApplySettings(general, pageOptions,
+                              [answer](const std::string&) { return answer; }, message) != 0)
         return Fail(message.empty() ? "the settings were not accepted" : message, kExitBadInput);
-    MeasureTemplateIcons(config);
 
-    GenerationOutcome outcome = RunWithProgress(album, config, options.Jobs);
+    GenerationOutcome outcome = RunWithProgress(session);
     if (outcome.Cancelled) return Fail("interrupted", kExitInterrupted);
     if (outcome.Result != 0) return Fail(outcome.ErrorText, kExitFailed);
     if (outcome.SkippedPhotos > 0)
@@ -247,7 +234,7 @@ int Generate(const GenerateOptions& options) {
     if (options.Timings)
         std::fprintf(stderr, "kestor-cli generate: images %.3f s, pages %.3f s\n",
                      outcome.ImageSeconds, outcome.PageSeconds);
-    if (!options.NoHistory) RecordInHistory(config, album);
+    if (!options.NoHistory) RecordInHistory(session);
     std::cout << config.OutputFolder << "index.htm\n";
     return kExitOk;
 }

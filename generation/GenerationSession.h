@@ -1,0 +1,107 @@
+#pragma once
+// One "Generate album" from start to end, the same for kestor-cli and the
+// desktop program:
+//
+//   GenerationSession session(album, config);
+//   if (session.ApplySettings(general, options, ask, message) != 0) return;
+//   session.Start();                      // counts the work, starts the thread
+//   while (!session.HasEnded()) { ... session.Progress() ... RequestCancel() }
+//   GenerationOutcome outcome = session.Join();
+//   if (IsFinished(outcome)) session.RecordInHistory(history);
+//
+// The generation thread reads the settings and the album tree and writes the
+// photo records of the album (names, sizes, image information). Neither the
+// album nor the settings may change from Start() until HasEnded() is true,
+// and that holds after a cancel too: a cancel lets the photos in flight and
+// the page being written finish before the thread returns. The desktop
+// program keeps its modal progress dialog open until then.
+
+#include "album/AlbumHistory.h"
+#include "album/AlbumProject.h"
+#include "engine/GenerationProgress.h"
+#include "engine/KesConfig.h"
+#include "generation/GenerationPipeline.h"
+#include "settings/AlbumSettings.h"
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+
+// Answers the question asked when the output folder is not empty.
+using CleanQuestion = std::function<CleanAnswer(const std::string& question)>;
+
+// The values of both settings pages as they open on the saved settings: what
+// "generate with the saved settings" applies. Loads the current template's
+// descriptor into its record, as opening the General page does.
+struct SavedPageValues {
+    GeneralPageValues General;
+    OptionsPageValues Options;
+};
+SavedPageValues SavedSettingsValues(CKesConfig& config);
+
+// Asks a running generation to stop. Only a running one: a run that has
+// already finished or failed keeps its state. True when the request was made.
+bool RequestGenerationCancel(GenerationProgress& progress);
+
+// A run that wrote the whole album: not cancelled, not failed.
+inline bool IsFinished(const GenerationOutcome& outcome) {
+    return outcome.Result == 0 && !outcome.Cancelled;
+}
+
+class GenerationSession {
+public:
+    GenerationSession(AlbumProject& album, CKesConfig& config, GenerationOptions options = {});
+    // A thread still running is asked to stop and waited for.
+    ~GenerationSession();
+    GenerationSession(const GenerationSession&) = delete;
+    GenerationSession& operator=(const GenerationSession&) = delete;
+
+    // Applies the General page (`ask` answers the not-empty folder question),
+    // then the Options page whatever the General page answered, then measures
+    // the chosen template's icons. 0, or -1 with `message` (empty when there is
+    // nothing to show, as after Cancel). "Yes" to cleaning a folder that holds
+    // photos of the album is refused rather than deleting them.
+    int ApplySettings(const GeneralPageValues& general, const OptionsPageValues& options,
+                      const CleanQuestion& ask, std::string& message);
+
+    // Resets the progress record, fills in the run's totals and starts the
+    // generation thread. A cancel requested before Start() still holds.
+    void Start();
+
+    // The record the thread, the engine and the watcher share. A watcher only
+    // reads it, or requests a cancel.
+    GenerationProgress& Progress() { return progress_; }
+
+    // Asks the run to stop (from the thread that calls Start). Asked before
+    // Start, the run stops before its first photo.
+    void RequestCancel();
+
+    // True when no generation thread is at work: before Start(), and once the
+    // run has returned. From then on the album and the settings may change.
+    bool HasEnded() const { return ended_.load(std::memory_order_acquire); }
+
+    // Waits for the thread and gives the run's outcome (again on later calls).
+    GenerationOutcome Join();
+
+    // Adds the finished run's album to the history and writes the history
+    // file. Does nothing for a run that was not joined or did not finish.
+    // False when the file could not be written.
+    bool RecordInHistory(AlbumHistory& history, std::time_t now = std::time(nullptr)) const;
+
+private:
+    CleanAnswer AskSafely(const CleanQuestion& ask, const std::string& folder,
+                          const std::string& question, std::string& refusal) const;
+    void RunOnThread();
+
+    AlbumProject& album_;
+    CKesConfig& config_;
+    GenerationProgress progress_;
+    GenerationPipeline pipeline_;
+    GenerationOutcome outcome_;
+    bool cancelRequested_ = false;
+    bool joined_ = false;
+    std::atomic<bool> ended_{true};
+    std::thread thread_;
+};

@@ -1,0 +1,203 @@
+// One "Generate album" as kestor-cli and the desktop program run it: the
+// settings with the clean question, the run on its thread, cancel, failure
+// and the history record.
+
+#include "PipelineFixture.h"
+
+#include "generation/GenerationSession.h"
+
+#include <vector>
+
+namespace pipelinetest {
+namespace {
+
+class SessionTest : public PipelineTest {
+protected:
+    GeneralPageValues General() const {
+        GeneralPageValues values;
+        values.Title = "Trip";
+        values.TemplateIndex = 0;
+        values.Rows = 3;
+        values.Columns = 4;
+        values.MainImgWidth = 400;
+        values.ThumbImgWidth = 90;
+        values.AddSubFolder = false;
+        values.OutputFolder = Output();
+        return values;
+    }
+
+    // Applies the settings (answering "No" should the folder hold anything).
+    void Apply(GenerationSession& session) {
+        std::string message;
+        ASSERT_EQ(session.ApplySettings(
+                      General(), CurrentOptions(config_),
+                      [](const std::string&) { return CleanAnswer::No; }, message),
+                  0)
+            << message;
+    }
+
+    std::string HistoryPath() const { return (base_ / "whistory.dat").string(); }
+};
+
+TEST_F(SessionTest, RunWritesTheAlbumAndRecordsItInTheHistory) {
+    AddPhoto("a.jpg");
+    AddPhoto("Day1/b.jpg");
+    album_.ImportFolder(Source(), true);
+    GenerationSession session(album_, config_);
+    Apply(session);
+    EXPECT_TRUE(session.HasEnded()); // no thread before Start
+
+    session.Start();
+    EXPECT_EQ(session.Progress().ImagesTotal.load(), 2); // counted before the thread runs
+    GenerationOutcome outcome = session.Join();
+    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    EXPECT_TRUE(IsFinished(outcome));
+    EXPECT_TRUE(session.HasEnded());
+    EXPECT_EQ(session.Progress().State.load(), kGenerationFinished);
+    for (const char* file : {"index.htm", "main/a.jpg", "main/a.htm", "Day1/thumb/b.jpg"})
+        EXPECT_TRUE(Exists(file)) << file;
+
+    AlbumHistory history(HistoryPath());
+    EXPECT_TRUE(session.RecordInHistory(history, 1234));
+    AlbumHistory saved(HistoryPath());
+    saved.LoadHistory();
+    ASSERT_EQ(saved.Records().size(), 1u);
+    EXPECT_EQ(saved.Records()[0].Title, "Trip");
+    EXPECT_EQ(saved.Records()[0].OutputFolder, Output());
+    EXPECT_EQ(saved.Records()[0].PictureCount, 2);
+    EXPECT_EQ(saved.Records()[0].GeneratedTime, 1234);
+}
+
+TEST_F(SessionTest, CancelBeforeTheImagesEndsCancelledWithoutHistory) {
+    AddPhoto("a.jpg");
+    AddPhoto("b.jpg");
+    album_.ImportFolder(Source(), true);
+    GenerationSession session(album_, config_);
+    Apply(session);
+    session.RequestCancel();
+    session.Start();
+    GenerationOutcome outcome = session.Join();
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_FALSE(outcome.EngineRan);
+    EXPECT_EQ(session.Progress().ImagesDone.load(), 0);
+    EXPECT_FALSE(Exists("index.htm"));
+
+    AlbumHistory history(HistoryPath());
+    session.RecordInHistory(history);
+    EXPECT_TRUE(history.Records().empty());
+    EXPECT_FALSE(fs::exists(HistoryPath()));
+}
+
+TEST_F(SessionTest, FailingEngineGivesItsErrorTextAndNoHistory) {
+    WriteFileBytes(Template() + "index.htt", "<KES_SCRIPT>nosuchfunction()</KES_SCRIPT>");
+    AddPhoto("a.jpg");
+    album_.ImportFolder(Source(), true);
+    GenerationSession session(album_, config_);
+    Apply(session);
+    session.Start();
+    GenerationOutcome outcome = session.Join();
+    EXPECT_EQ(outcome.Result, -1);
+    EXPECT_FALSE(outcome.Cancelled);
+    EXPECT_NE(outcome.ErrorText.find("nosuchfunction is not defined"), std::string::npos)
+        << outcome.ErrorText;
+    EXPECT_EQ(session.Progress().State.load(), kGenerationFailed);
+
+    AlbumHistory history(HistoryPath());
+    session.RecordInHistory(history);
+    EXPECT_TRUE(history.Records().empty());
+}
+
+TEST_F(SessionTest, CleanQuestionAnswers) {
+    struct Case {
+        CleanAnswer Answer;
+        int Result;
+        bool OldFileKept;
+    };
+    const Case cases[] = {
+        {CleanAnswer::Yes, 0, false},
+        {CleanAnswer::No, 0, true},
+        {CleanAnswer::Cancel, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer));
+        fs::create_directories(Output());
+        WriteFileBytes(Output() + "old.txt", "from an earlier album");
+        CKesConfig config = config_;
+        GenerationSession session(album_, config);
+        OptionsPageValues options = CurrentOptions(config);
+        options.WaterMark = "Kestor";
+        std::vector<std::string> asked;
+        std::string message = "stale";
+        int result = session.ApplySettings(
+            General(), options,
+            [&](const std::string& question) {
+                asked.push_back(question);
+                return c.Answer;
+            },
+            message);
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(message, ""); // Cancel ends quietly
+        EXPECT_EQ(asked, std::vector<std::string>{CleanFolderQuestion(Output())});
+        EXPECT_EQ(fs::exists(Output() + "old.txt"), c.OldFileKept);
+        // The Options page is applied whatever the General page answered.
+        EXPECT_EQ(ConfigProperty(config, "WaterMark"), "Kestor");
+        EXPECT_EQ(config.AlbumTitle == "Trip", c.Result == 0);
+    }
+}
+
+TEST_F(SessionTest, CleaningTheAlbumsOwnPhotosIsRefused) {
+    AddPhoto("a.jpg");
+    album_.ImportFolder(Source(), true);
+    GenerationSession session(album_, config_);
+    GeneralPageValues general = General();
+    general.OutputFolder = Source();
+    std::string message;
+    int result = session.ApplySettings(
+        general, CurrentOptions(config_), [](const std::string&) { return CleanAnswer::Yes; },
+        message);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(message.find("would delete the album's own photos"), std::string::npos) << message;
+    EXPECT_TRUE(fs::exists(Source() + "a.jpg"));
+}
+
+TEST_F(SessionTest, SavedSettingsAreTheValuesThePagesOpenWith) {
+    Chosen().Configured = 1;
+    Chosen().RowItems = 5;
+    Chosen().ColumnItems = 2;
+    config_.MainImgWidth = config_.MainImgHeight = 800;
+    config_.ThumbImgWidth = config_.ThumbImgHeight = 120;
+    config_.AlbumTitle = "Holidays";
+    config_.Location = "/albums/web";
+    config_.AddSubFolder = 0;
+    config_.Properties["WaterMark"] = "(c) us";
+    config_.ImageQuality = 90;
+
+    SavedPageValues values = SavedSettingsValues(config_);
+    EXPECT_EQ(values.General.TemplateIndex, 0u);
+    EXPECT_EQ(values.General.Title, "Holidays");
+    EXPECT_EQ(values.General.MainImgWidth, 800);
+    EXPECT_EQ(values.General.ThumbImgWidth, 120);
+    EXPECT_EQ(values.General.Rows, 5);
+    EXPECT_EQ(values.General.Columns, 2);
+    EXPECT_EQ(values.General.OutputFolder, "/albums/web/");
+    EXPECT_EQ(values.Options.WaterMark, "(c) us");
+    EXPECT_EQ(values.Options.Quality, 90);
+
+    config_.AddSubFolder = 1;
+    EXPECT_EQ(SavedSettingsValues(config_).General.OutputFolder.rfind("/albums/web/t_", 0), 0u);
+}
+
+TEST_F(SessionTest, SavedSettingsWithoutATemplateAreRefused) {
+    config_.TemplateIndex = 3;
+    SavedPageValues values = SavedSettingsValues(config_);
+    GenerationSession session(album_, config_);
+    std::string message;
+    EXPECT_EQ(session.ApplySettings(
+                  values.General, values.Options,
+                  [](const std::string&) { return CleanAnswer::No; }, message),
+              -1);
+    EXPECT_EQ(message, "No template is installed.");
+}
+
+} // namespace
+} // namespace pipelinetest

@@ -1,0 +1,76 @@
+#pragma once
+// Pictures, folders and message answers shared by the viewing tests. Test
+// pictures are made with the image library and written as real files.
+
+#include "imaging/ImageEncoders.h"
+#include "imaging/ImagingRuntime.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureIo.h"
+
+#include "widgets/MessagePrompt.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace viewing_test {
+
+// A uniform 8-bit RGB picture.
+inline Picture SolidPicture(int width, int height, const QColor& colour) {
+    Picture picture;
+    picture.Image =
+        (vips::VImage::black(width, height) +
+         std::vector<double>{double(colour.red()), double(colour.green()), double(colour.blue())})
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .copy_memory();
+    return picture;
+}
+
+// A blue picture with a red square in its top-left corner, so every turn
+// and mirror moves the square to a corner of its own.
+inline Picture MarkedPicture(int width, int height) {
+    Picture picture = SolidPicture(width, height, QColor(0, 0, 255));
+    const Picture mark = SolidPicture(width / 8, height / 8, QColor(255, 0, 0));
+    picture.Image = picture.Image.insert(mark.Image, 0, 0).copy_memory();
+    return picture;
+}
+
+inline bool WriteJpeg(const QString& path, const Picture& picture) {
+    return SavePicture(picture, path.toStdString(), *JpegEncoder()) == 0;
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Stands in for the user at every message box: keeps what was shown and
+// answers from a list (Ok once the list is used up).
+struct PromptLog {
+    std::vector<MessageRequest> Requests;
+    std::deque<QMessageBox::StandardButton> Answers;
+
+    MessagePrompt Prompt() {
+        return [this](QWidget*, const MessageRequest& request) {
+            Requests.push_back(request);
+            if (Answers.empty()) return QMessageBox::Ok;
+            const QMessageBox::StandardButton answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        };
+    }
+};
+
+} // namespace viewing_test

@@ -1,0 +1,9 @@
+#include "viewing/FittedRect.h"
+
+#include "imaging/FitRect.h"
+
+QRect FittedRect(const QSize& picture, const QSize& box) {
+    if (picture.isEmpty() || box.isEmpty()) return QRect();
+    const FitResult fit = FitRect(picture.width(), picture.height(), box.width(), box.height());
+    return QRect(fit.Left, fit.Top, fit.Width(), fit.Height());
+}

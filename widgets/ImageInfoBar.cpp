@@ -1,0 +1,10 @@
+#include "widgets/ImageInfoBar.h"
+
+#include "widgets/ImageInfoPane.h"
+
+ImageInfoBar::ImageInfoBar(QWidget* parent)
+    : QDockWidget(tr("Image Info Bar"), parent), pane_(new ImageInfoPane(this)) {
+    setObjectName(QStringLiteral("ImageInfoBar"));
+    setAccessibleName(windowTitle());
+    setWidget(pane_);
+}

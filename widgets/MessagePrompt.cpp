@@ -1,0 +1,10 @@
+#include "widgets/MessagePrompt.h"
+
+MessagePrompt ModalMessagePrompt() {
+    return [](QWidget* parent, const MessageRequest& request) {
+        QMessageBox box(request.Icon, request.Title, request.Text, request.Buttons, parent);
+        if (request.DefaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(request.DefaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+}
