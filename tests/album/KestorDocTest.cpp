@@ -5,7 +5,7 @@
 #include "imaging/PictureTransforms.h"
 
 #include "AlbumTestFolder.h"
-#include "TestPictures.h"
+#include "tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "album/ThumbnailLoader.h"
 
 #include "AlbumTestFolder.h"
-#include "TestPictures.h"
+#include "tests/support/TestPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,8 @@
 
 #include "widgets/MessagePrompt.h"
 
+#include "tests/support/TestPictures.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -23,14 +25,7 @@ namespace viewing_test {
 
 // A uniform 8-bit RGB picture.
 inline Picture SolidPicture(int width, int height, const QColor& colour) {
-    Picture picture;
-    picture.Image =
-        (vips::VImage::black(width, height) +
-         std::vector<double>{double(colour.red()), double(colour.green()), double(colour.blue())})
-            .cast(VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .copy_memory();
-    return picture;
+    return SolidTestPicture(width, height, colour.red(), colour.green(), colour.blue());
 }
 
 // A blue picture with a red square in its top-left corner, so every turn
