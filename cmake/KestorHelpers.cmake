@@ -4,6 +4,16 @@ function(kestor_warnings target)
                                            -Wno-unused-parameter -Werror)
 endfunction()
 
+# Where a test finds the sources, the build and the photo corpus, and where it
+# is built.
+function(kestor_test_executable target)
+  target_compile_definitions(${target} PRIVATE
+    KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+endfunction()
+
 # kestor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable per unit; each TEST becomes its own ctest entry.
 function(kestor_add_test)
@@ -11,11 +21,7 @@ function(kestor_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   kestor_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
-  target_compile_definitions(${T_NAME} PRIVATE
-    KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  kestor_test_executable(${T_NAME})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
@@ -91,14 +97,10 @@ function(kestor_qt_test_folder prefix)
     get_filename_component(stem ${test} NAME_WE)
     set(name ${prefix}_${stem})
     add_executable(${name} ${test})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON
-                          RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
     kestor_warnings(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${T_LIBS})
-    target_compile_definitions(${name} PRIVATE
-      KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
-      KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    kestor_test_executable(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;KESTOR_HOME=${KESTOR_SHARE_DIR};KESTOR_CONFIG_DIR=${PROJECT_BINARY_DIR}/tests/${name}.config;VIPS_WARNING=0")

@@ -70,8 +70,11 @@ MainFrame::MainFrame(CKesConfig& config, AlbumHistory& history, QWidget* parent)
     statusBar()->showMessage(tr("Ready"));
     ConnectPanes();
     UpdateActions();
-    // Once the window is on screen: list the root folder.
-    QTimer::singleShot(0, this, [this] { folderTree_->SelectRoot(); });
+    // Once the window is on screen: list the root folder, keys to the tree.
+    QTimer::singleShot(0, this, [this] {
+        folderTree_->SelectRoot();
+        folderTree_->setFocus();
+    });
 }
 
 MainFrame::~MainFrame() {
@@ -395,7 +398,7 @@ void MainFrame::AfterAlbumReplaced() {
     const bool present = root && root->ChildCount() > 0;
     albumTree_->setVisible(present);
     albumList_->SetAlbumPresent(present);
-    albumTree_->SelectRootLater();
+    // The new tree selects (and so shows) its root by itself.
     UpdateActions();
 }
 
