@@ -3,7 +3,7 @@
 #include "album/AlbumProject.h"
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumListView.h"
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 #include "shell/PhotoDescriptionDlg.h"
 
 #include <QAction>

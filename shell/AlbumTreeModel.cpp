@@ -1,6 +1,6 @@
 #include "shell/AlbumTreeModel.h"
 
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 
 AlbumTreeModel::AlbumTreeModel(AlbumProject& project, QObject* parent)
     : QAbstractItemModel(parent), project_(project) {

@@ -9,7 +9,7 @@
 #include "shell/AlbumListFrame.h"
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumTreeBar.h"
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 #include "shell/FolderTreeView.h"
 #include "shell/ImportFolderPromptDlg.h"
 #include "shell/ThumbnailLoaderBridge.h"

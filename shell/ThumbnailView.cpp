@@ -1,6 +1,6 @@
 #include "shell/ThumbnailView.h"
 
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 #include "shell/ThumbnailModel.h"
 
 #include <QAction>

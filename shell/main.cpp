@@ -5,7 +5,7 @@
 #include "engine/KesConfig.h"
 #include "imaging/ImagingRuntime.h"
 #include "settings/ConfigStore.h"
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 #include "shell/MainFrame.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "viewing/PhotoPreview.h"
 #include "viewing/SlideShowWindow.h"
 #include "viewing/TransformWorker.h"
+#include "widgets/AppIcons.h"
 #include "widgets/ImageInfoBar.h"
 #include "widgets/ImageInfoPane.h"
 #include "widgets/PictureImage.h"
@@ -89,19 +90,19 @@ void PhotoPreviewFrame::BuildToolBar() {
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     QAction* fullScreen = AddCommand(PreviewCommand::FullScreen, "FullScreen", "FullScreen View");
-    fullScreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
+    fullScreen->setIcon(AppIcon("fullscreen"));
     connect(fullScreen, &QAction::triggered, this, [this] { FullScreen(); });
     toolBar->addAction(fullScreen);
 
     AddRotateButton(toolBar);
 
     QAction* add = AddCommand(PreviewCommand::Add, "Add", "Add image to list");
-    add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    add->setIcon(AppIcon("add"));
     connect(add, &QAction::triggered, this, [this] { Q_EMIT AddRequested(); });
     toolBar->addAction(add);
 
     QAction* save = AddCommand(PreviewCommand::Save, "Save", "save image");
-    save->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    save->setIcon(AppIcon("save"));
     connect(save, &QAction::triggered, this, [this] { Save(); });
     toolBar->addAction(save);
 }
@@ -120,7 +121,7 @@ void PhotoPreviewFrame::AddRotateButton(QToolBar* toolBar) {
     auto* button = new QToolButton(toolBar);
     button->setText(tr("Rotate"));
     button->setAccessibleName(button->text());
-    button->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-right")));
+    button->setIcon(AppIcon("rotate"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);

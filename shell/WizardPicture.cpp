@@ -1,0 +1,16 @@
+#include "shell/WizardPicture.h"
+
+#include "shell/AppIcons.h"
+
+#include <QPainter>
+
+WizardPicture::WizardPicture(const QString& name, const QSize& size, QWidget* parent)
+    : QWidget(parent), icon_(AppIcon(name)), size_(size) {
+    setFixedSize(size);
+}
+
+void WizardPicture::paintEvent(QPaintEvent*) {
+    if (icon_.isNull()) return;
+    QPainter painter(this);
+    icon_.paint(&painter, rect());
+}
