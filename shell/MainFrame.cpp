@@ -6,6 +6,7 @@
 #include "generation/ui/GenerateAlbum.h"
 #include "platform/PathText.h"
 #include "platform/ProgramFolders.h"
+#include "shell/AboutDialog.h"
 #include "shell/AlbumListFrame.h"
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumTreeBar.h"
@@ -466,12 +467,7 @@ void MainFrame::OnHelp() {
 }
 
 void MainFrame::OnAbout() {
-    QMessageBox about(this);
-    about.setWindowTitle(tr("About Kestor"));
-    about.setIconPixmap(AppIcon("kestor").pixmap(64, 64));
-    about.setText(tr("<b>Kestor</b> %1<br>Brackenly Web Album").arg(QApplication::applicationVersion()));
-    about.setInformativeText(
-        tr("Turns folders of photos into a web photo album.\nCopyright (C) Brackenly"));
+    AboutDialog about(this);
     about.exec();
 }
 

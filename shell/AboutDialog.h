@@ -1,0 +1,10 @@
+#pragma once
+// "About Kestor": the program's picture, name, version and maker.
+
+#include <QDialog>
+
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+};
