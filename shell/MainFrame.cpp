@@ -2,14 +2,20 @@
 
 #include "album/AlbumHistory.h"
 #include "album/ProjectFile.h"
+#include "album/ui/AlbumHistoryDialog.h"
 #include "engine/KesConfig.h"
+#include "generation/OutputSafety.h"
 #include "generation/ui/GenerateAlbum.h"
 #include "platform/PathText.h"
 #include "platform/ProgramFolders.h"
+#include "publish/ui/AlbumActions.h"
+#include "publish/ui/UploadAlbum.h"
+#include "settings/ui/AlbumSettingDialog.h"
 #include "shell/AboutDialog.h"
 #include "shell/AlbumListFrame.h"
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumTreeBar.h"
+#include "shell/AlbumWizardFlow.h"
 #include "widgets/AppIcons.h"
 #include "shell/FolderTreeView.h"
 #include "shell/ImportFolderPromptDlg.h"
@@ -71,15 +77,24 @@ MainFrame::MainFrame(CKesConfig& config, AlbumHistory& history, QWidget* parent)
     statusBar()->showMessage(tr("Ready"));
     ConnectPanes();
     UpdateActions();
-    // Once the window is on screen: list the root folder, keys to the tree.
+    // Once the window is on screen: list the root folder, keys to the tree,
+    // and welcome a user who wants the wizard at start.
     QTimer::singleShot(0, this, [this] {
         folderTree_->SelectRoot();
         folderTree_->setFocus();
+        if (config_.ShowWizard) QTimer::singleShot(0, this, &MainFrame::RunWizard);
     });
 }
 
 MainFrame::~MainFrame() {
     ShutDownWorkers();
+}
+
+AlbumActions MainFrame::PublishActions() {
+    AlbumActions actions;
+    actions.Prompt = prompt_;
+    actions.Upload = [this](const std::string& folder) { UploadAlbum(this, folder, prompt_); };
+    return actions;
 }
 
 QAction* MainFrame::MakeAction(MainCommand command, const QString& icon, const QString& text,
@@ -117,6 +132,8 @@ void MainFrame::BuildActions() {
     save->setShortcut(QKeySequence::Save);
     QAction* load = MakeAction(C::LoadAlbum, "open", tr("&Load album"), tr("Load an album project"));
     load->setShortcut(QKeySequence::Open);
+    QAction* wizard = MakeAction(C::Wizard, "wizard", tr("&Wizard ..."),
+                                 tr("Make an album step by step"));
     QAction* help = MakeAction(C::Help, "help", tr("Help"), tr("Open the quick-start guide"));
     help->setShortcut(QKeySequence::HelpContents);
     MakeAction(C::About, "about", tr("&About Kestor..."),
@@ -135,6 +152,7 @@ void MainFrame::BuildActions() {
     connect(Action(C::AlbumHistory), &QAction::triggered, this, &MainFrame::OnHistory);
     connect(save, &QAction::triggered, this, &MainFrame::OnSaveAlbumCommand);
     connect(load, &QAction::triggered, this, &MainFrame::OnLoadAlbumCommand);
+    connect(wizard, &QAction::triggered, this, &MainFrame::RunWizard);
     connect(help, &QAction::triggered, this, &MainFrame::OnHelp);
     connect(Action(C::About), &QAction::triggered, this, &MainFrame::OnAbout);
 }
@@ -144,6 +162,7 @@ void MainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(Action(C::SaveAlbum));
     file->addAction(Action(C::LoadAlbum));
+    file->addAction(Action(C::Wizard));
     file->addSeparator();
     file->addAction(Action(C::ImportFolder));
     file->addAction(Action(C::GenerateAlbum));
@@ -287,6 +306,7 @@ void MainFrame::ConnectPanes() {
 
 void MainFrame::SetMessagePrompt(MessagePrompt prompt) {
     prompt_ = prompt;
+    wizard_.reset();  // made again with the new prompt
     albumList_->SetPrompt(prompt);
     preview_->SetMessagePrompt(prompt);
     slideShow_->SetMessagePrompt(prompt);
@@ -444,14 +464,39 @@ void MainFrame::GenerateAlbum() {
     if (generating_ ||
         !AlbumListCommandEnabled(AlbumListCommand::GenerateAlbum, albumList_->CommandState()))
         return;
-    generating_ = true;
-    albumList_->SetGenerating(true);
+    generating_ = true;  // a second click while the settings are open starts nothing
     UpdateActions();
-    RunGeneration(this, project_, config_, history_);
+    AlbumSettingDialog settings(config_, this);
+    settings.SetMessagePrompt(prompt_);
+    settings.SetPhotoInsideCheck(
+        [this](const std::string& folder) { return AlbumPhotoInside(project_, folder); });
+    if (settings.exec() == QDialog::Accepted) {
+        albumList_->SetGenerating(true);
+        RunPreparedGeneration(this, project_, config_, history_, PublishActions());
+    }
     generating_ = false;
     albumList_->SetGenerating(false);
     UpdateActions();
     Q_EMIT GenerationEnded();
+}
+
+void MainFrame::RunWizard() {
+    if (generating_) return;
+    if (!wizard_) {
+        AlbumWizardServices services = AlbumWizardFlow::DefaultServices();
+        services.ImportFolder = [this](const QString& folder, bool includeSubfolders) {
+            ImportWithoutConfirmation(folder, includeSubfolders);
+            return project_.AlbumImageCount();
+        };
+        services.GenerateAlbum = [this] {
+            // The album's root is selected once the window has repainted.
+            QCoreApplication::processEvents();
+            GenerateAlbum();
+        };
+        services.Prompt = prompt_;
+        wizard_ = std::make_unique<AlbumWizardFlow>(config_, this, std::move(services));
+    }
+    wizard_->Run();
 }
 
 void MainFrame::OnRefresh() {
@@ -472,37 +517,9 @@ void MainFrame::OnAbout() {
 }
 
 void MainFrame::OnHistory() {
-    // The albums generated so far, newest first; a double click opens one.
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Album history"));
-    auto* list = new QTreeWidget(&dialog);
-    list->setHeaderLabels({tr("Title"), tr("Generated"), tr("Photos"), tr("Folder")});
-    list->setRootIsDecorated(false);
-    const auto& records = history_.Records();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        auto* item = new QTreeWidgetItem(list);
-        item->setText(0, QString::fromStdString(it->Title));
-        item->setText(1, QDateTime::fromSecsSinceEpoch(it->GeneratedTime).toString(Qt::TextDate));
-        item->setText(2, QString::number(it->PictureCount));
-        item->setText(3, QString::fromStdString(it->OutputFolder));
-        item->setData(0, Qt::UserRole, QString::fromStdString(it->OutputFolder + it->StartPage));
-    }
-    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto open = [list] {
-        if (QTreeWidgetItem* item = list->currentItem())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(item->data(0, Qt::UserRole).toString()));
-    };
-    connect(list, &QTreeWidget::itemActivated, &dialog, open);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    QPushButton* view = buttons->addButton(tr("&View album"), QDialogButtonBox::ActionRole);
-    connect(view, &QPushButton::clicked, &dialog, open);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    dialog.resize(640, 320);
-    if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+    AlbumHistoryDialog dialog(history_, config_.AlbumTitle, PublishActions(), this);
     dialog.exec();
+    UpdateActions();  // records may have gone
 }
 
 void MainFrame::ShutDownWorkers() {

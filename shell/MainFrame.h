@@ -16,6 +16,8 @@
 
 class AlbumHistory;
 class AlbumListFrame;
+class AlbumWizardFlow;
+struct AlbumActions;
 class AlbumTreeBar;
 class FolderTreeView;
 class PhotoPreviewFrame;
@@ -59,7 +61,10 @@ public Q_SLOTS:
     void ImportWithoutConfirmation(const QString& folder, bool includeSubfolders);
     bool LoadAlbum(const QString& path);
     bool SaveAlbum(const QString& path);
+    // Album Setting, then the run behind its progress dialog, then View Album.
     void GenerateAlbum();
+    // The album wizard: welcome, folder, import, generate.
+    void RunWizard();
     // Adds pictures of the browsed folder, by row, to the album folder on show.
     void AddBrowsedImages(const std::vector<size_t>& rows);
     void UpdateActions();
@@ -90,6 +95,7 @@ private:
     void OnAbout();
     void OnHistory();
     void ShutDownWorkers();
+    AlbumActions PublishActions();
     void Tell(QMessageBox::Icon icon, const QString& text);
 
     CKesConfig& config_;
@@ -97,6 +103,7 @@ private:
     AlbumProject project_;
     CKestorDoc doc_;
     std::unique_ptr<TransformWorker> worker_;
+    std::unique_ptr<AlbumWizardFlow> wizard_;
 
     ThumbnailLoaderBridge* thumbnailLoader_ = nullptr;
     ThumbnailModel* thumbnailModel_ = nullptr;

@@ -1,8 +1,8 @@
 #include "shell/WizardAlbumBegin.h"
 
 #include "engine/KesConfig.h"
-#include "shell/WizardPicture.h"
 #include "shell/WizardPageParts.h"
+#include "shell/WizardPicture.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,8 +24,8 @@ CWizardAlbumBegin::CWizardAlbumBegin(CKesConfig& config, QWidget* parent)
     words->addWidget(WizardTitle(this));
     words->addSpacing(12);
     words->addWidget(WizardText(tr("This wizard will advise and guide you through the three "
-                                    "steps to generate the first photo album."),
-                                 this));
+                                   "steps to generate the first photo album."),
+                                this));
     words->addStretch(1);
     words->addWidget(WizardText(tr("Click the 'Next' button to proceed"), this));
 

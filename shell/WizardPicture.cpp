@@ -1,6 +1,6 @@
 #include "shell/WizardPicture.h"
 
-#include "shell/AppIcons.h"
+#include "widgets/AppIcons.h"
 
 #include <QPainter>
 

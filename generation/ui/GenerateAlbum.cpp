@@ -1,10 +1,11 @@
 #include "GenerateAlbum.h"
 
 #include "GenerationProgressDialog.h"
+#include "ViewAlbumDialog.h"
 
 #include "generation/GenerationSession.h"
+#include "generation/TemplateIcons.h"
 
-#include <QMessageBox>
 #include <QString>
 
 namespace {
@@ -15,15 +16,23 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void ShowWarning(QWidget* parent, const std::string& text) {
-    QMessageBox::warning(parent, kTitle, Text(text));
+void ShowWarning(QWidget* parent, const AlbumActions& actions, const std::string& text) {
+    MessageRequest request;
+    request.Icon = QMessageBox::Warning;
+    request.Title = kTitle;
+    request.Text = Text(text);
+    actions.Prompt(parent, request);
 }
 
-CleanQuestion AskCleanQuestion(QWidget* parent) {
-    return [parent](const std::string& question) {
-        auto answer = QMessageBox::question(
-            parent, kTitle, Text(question),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+CleanQuestion AskCleanQuestion(QWidget* parent, const AlbumActions& actions) {
+    return [parent, &actions](const std::string& question) {
+        MessageRequest request;
+        request.Icon = QMessageBox::Question;
+        request.Title = kTitle;
+        request.Text = Text(question);
+        request.Buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        request.DefaultButton = QMessageBox::Yes;
+        QMessageBox::StandardButton answer = actions.Prompt(parent, request);
         if (answer == QMessageBox::Yes) return CleanAnswer::Yes;
         if (answer == QMessageBox::No) return CleanAnswer::No;
         return CleanAnswer::Cancel; // Cancel, Escape or the close button
@@ -41,29 +50,26 @@ GenerationOutcome SettingsRefused(const std::string& message) {
     return outcome;
 }
 
-// Until the View Album dialog takes its place: where the album starts.
-void ShowAlbumWritten(QWidget* parent, const CKesConfig& config, const GenerationOutcome& outcome) {
-    QString text =
-        QObject::tr("The web album is ready:\n%1").arg(Text(config.OutputFolder + "index.htm"));
-    if (outcome.SkippedPhotos > 0)
-        text += QObject::tr("\n\n%1 photo(s) could not be read and were left out.")
-                    .arg(outcome.SkippedPhotos);
-    QMessageBox::information(parent, kTitle, text);
+// The album result step: the View Album dialog, which records the album when
+// it closes; the history file is written at once so a later crash keeps it.
+void ShowResult(QWidget* parent, const AlbumProject& album, const CKesConfig& config,
+                AlbumHistory& history, const AlbumActions& actions) {
+    GeneratedAlbumInfo info;
+    info.OutputFolder = config.OutputFolder;
+    info.Title = config.AlbumTitle;
+    info.PictureCount = static_cast<int32_t>(album.AlbumImageCount());
+    {
+        ViewAlbumDialog dialog(info, history, actions, parent);
+        dialog.exec();
+    }
+    if (!history.SaveHistory())
+        ShowWarning(parent, actions,
+                    "The album history could not be written to " + history.Path() + ".");
 }
 
-} // namespace
-
-GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
-                                AlbumHistory& history) {
-    SavedPageValues values = SavedSettingsValues(config);
-    GenerationSession session(album, config);
-    std::string message;
-    if (session.ApplySettings(values.General, values.Options, AskCleanQuestion(parent), message) !=
-        0) {
-        if (!message.empty()) ShowWarning(parent, message);
-        return SettingsRefused(message);
-    }
-
+GenerationOutcome RunSession(QWidget* parent, GenerationSession& session, AlbumProject& album,
+                             CKesConfig& config, AlbumHistory& history,
+                             const AlbumActions& actions) {
     session.Start();
     GenerationProgressDialog dialog(
         session.Progress(), Text(config.OutputFolder), [&session] { return session.HasEnded(); },
@@ -72,12 +78,33 @@ GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig
     GenerationOutcome outcome = session.Join();
 
     if (outcome.Result != 0 && !outcome.Cancelled) {
-        ShowWarning(parent, outcome.ErrorText);
+        ShowWarning(parent, actions, outcome.ErrorText);
         return outcome;
     }
-    if (!IsFinished(outcome)) return outcome;
-    if (!session.RecordInHistory(history))
-        ShowWarning(parent, "The album history could not be written to " + history.Path() + ".");
-    ShowAlbumWritten(parent, config, outcome);
+    if (IsFinished(outcome)) ShowResult(parent, album, config, history, actions);
     return outcome;
+}
+
+} // namespace
+
+GenerationOutcome RunPreparedGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
+                                        AlbumHistory& history, const AlbumActions& actions) {
+    // Scripts lay out the folder and up links with these sizes; the settings
+    // dialog chose the template but does not measure its pictures.
+    MeasureTemplateIcons(config);
+    GenerationSession session(album, config);
+    return RunSession(parent, session, album, config, history, actions);
+}
+
+GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
+                                AlbumHistory& history, const AlbumActions& actions) {
+    SavedPageValues values = SavedSettingsValues(config);
+    GenerationSession session(album, config);
+    std::string message;
+    if (session.ApplySettings(values.General, values.Options, AskCleanQuestion(parent, actions),
+                              message) != 0) {
+        if (!message.empty()) ShowWarning(parent, actions, message);
+        return SettingsRefused(message);
+    }
+    return RunSession(parent, session, album, config, history, actions);
 }

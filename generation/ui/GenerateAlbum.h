@@ -1,19 +1,31 @@
 #pragma once
-// The desktop program's "Generate album" with the saved settings: applies
-// them (asking whether to clean a folder that is not empty), runs the
-// generation behind the modal progress dialog, reports a failure, records a
-// finished album in the history and names the page it starts with.
+// The desktop program's "Generate album" after its settings are known: runs
+// the generation behind the modal "Generating..." dialog, reports a failure,
+// and after a finished run shows the View Album dialog, which records the
+// album in the history when it closes.
+//
+// Two roads lead here. The main window's Album Setting dialog applies its
+// pages to the configuration first and then calls RunPreparedGeneration;
+// RunGeneration applies the saved settings itself (asking whether to clean an
+// output folder that is not empty), as kestor-cli does.
 
 #include "album/AlbumHistory.h"
 #include "album/AlbumProject.h"
 #include "engine/KesConfig.h"
 #include "generation/GenerationPipeline.h"
+#include "publish/ui/AlbumActions.h"
 
 class QWidget;
 
-// Returns once the generation thread has ended, so the caller may change the
-// album again. Settings that were refused give Result -1 with their message;
-// Cancel on the clean question gives a cancelled outcome. The history is
-// saved at once after a finished run.
+// Generates with the settings already applied to `config`. Returns once the
+// generation thread has ended and, after a finished run, the View Album dialog
+// has closed, so the caller may change the album again. The history is saved
+// at once after a finished run.
+GenerationOutcome RunPreparedGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
+                                        AlbumHistory& history, const AlbumActions& actions);
+
+// Applies the saved settings, then as RunPreparedGeneration. Settings that
+// were refused give Result -1 with their message shown; Cancel on the clean
+// question gives a cancelled outcome.
 GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
-                                AlbumHistory& history);
+                                AlbumHistory& history, const AlbumActions& actions = {});

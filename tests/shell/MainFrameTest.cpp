@@ -41,6 +41,7 @@ std::vector<std::string> Labels(const AlbumFolder& folder) {
 // A main window over a scratch history, answering message boxes from a log.
 struct Window {
     Window() : history(QDir(scratch.path()).filePath("whistory.dat").toStdString()) {
+        config.ShowWizard = 0;  // no modal wizard over the tests
         frame = std::make_unique<MainFrame>(config, history);
         frame->SetMessagePrompt(prompts.Prompt());
         frame->resize(1200, 800);

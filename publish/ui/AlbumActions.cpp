@@ -1,0 +1,12 @@
+#include "publish/ui/AlbumActions.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+
+OpenUrl AlbumActions::DesktopOpenUrl() {
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+std::function<void()> AlbumActions::DesktopBeep() {
+    return [] { QApplication::beep(); };
+}
