@@ -20,10 +20,11 @@ build: deps
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The same tests built with AddressSanitizer + UndefinedBehaviorSanitizer.
-# The desktop program has no tests of its own, so it is left out here.
+# The same tests built with AddressSanitizer + UndefinedBehaviorSanitizer,
+# the desktop program included: its Qt Test suites and the scripted run of the
+# whole program under Xvfb (tests/program) then run sanitized as well.
 check-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTOR_SANITIZE=ON -DKESTOR_BUILD_GUI=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESTOR_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 

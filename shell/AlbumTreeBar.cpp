@@ -15,8 +15,7 @@ AlbumTreeBar::AlbumTreeBar(AlbumProject& project, QWidget* parent)
     auto* caption = new QLabel(tr("Imported Folder"), this);
     caption->setFixedHeight(24);
     caption->setIndent(6);
-    caption->setStyleSheet("QLabel { background: palette(mid); color: palette(bright-text); "
-                           "font-weight: bold; }");
+    caption->setStyleSheet("QLabel { background: #46566a; color: white; font-weight: bold; }");
 
     tree_->setModel(model_);
     tree_->header()->hide();

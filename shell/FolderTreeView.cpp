@@ -1,5 +1,7 @@
 #include "shell/FolderTreeView.h"
 
+#include "widgets/AppIcons.h"
+
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -43,8 +45,12 @@ bool IsRemovableOrNetwork(const QStorageInfo& volume) {
 }
 
 QIcon FolderIcon() {
+    return AppIcon("folder-closed");
+}
+
+QIcon ProviderIcon(QFileIconProvider::IconType type) {
     static QFileIconProvider provider;
-    return provider.icon(QFileIconProvider::Folder);
+    return provider.icon(type);
 }
 
 } // namespace
@@ -87,17 +93,19 @@ void FolderTreeView::Rebuild() {
     model_->clear();
     selectedPath_.clear();
     const QString desktop = DesktopFolder();
-    auto* root = new QStandardItem(FolderIcon(), tr("Desktop"));
+    auto* root = new QStandardItem(ProviderIcon(QFileIconProvider::Desktop), tr("Desktop"));
     root->setData(desktop, PathRole);
     root->setData(true, PopulatedRole);
     root->setToolTip(desktop);
     model_->appendRow(root);
 
     root->appendRow(MakeItem(tr("Home"), QDir::homePath(), FolderIcon()));
-    root->appendRow(MakeItem(tr("File System"), "/", FolderIcon()));
+    root->appendRow(
+        MakeItem(tr("File System"), "/", ProviderIcon(QFileIconProvider::Computer)));
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady() && IsRemovableOrNetwork(volume))
-            root->appendRow(MakeItem(volume.displayName(), volume.rootPath(), FolderIcon()));
+            root->appendRow(MakeItem(volume.displayName(), volume.rootPath(),
+                                     ProviderIcon(QFileIconProvider::Drive)));
     if (desktop != QDir::homePath()) {
         QStringList names = QDir(desktop).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         SortNames(names);

@@ -88,6 +88,13 @@ MainFrame::MainFrame(CKesConfig& config, AlbumHistory& history, QWidget* parent)
 
 MainFrame::~MainFrame() {
     ShutDownWorkers();
+    // The panes listen to the album project and use the document and the
+    // worker, which are members and would go before the base class deletes
+    // its children: the panes go first.
+    delete takeCentralWidget();
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dock;
+    delete slideShow_;
 }
 
 AlbumActions MainFrame::PublishActions() {
@@ -347,7 +354,10 @@ void MainFrame::UpdateActions() {
     Action(MainCommand::GenerateAlbum)
         ->setEnabled(AlbumListCommandEnabled(AlbumListCommand::GenerateAlbum,
                                              albumList_->CommandState()));
-    if (preview_) Action(MainCommand::ImageInfoBar)->setChecked(preview_->IsImageInfoBarVisible());
+    // Shown pressed only where it can be pressed: a greyed, pressed button
+    // reads as neither.
+    QAction* infoBar = Action(MainCommand::ImageInfoBar);
+    if (preview_) infoBar->setChecked(infoBar->isEnabled() && preview_->IsImageInfoBarVisible());
     albumList_->UpdateActions();
     thumbnails_->UpdateActions();
 }

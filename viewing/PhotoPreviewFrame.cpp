@@ -73,6 +73,15 @@ PhotoPreviewFrame::PhotoPreviewFrame(CKestorDoc& doc, TransformWorker& worker, Q
     UpdateCommandStates();
 }
 
+void PhotoPreviewFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (infoBarSized_ || height() < 200) return;
+    // The camera data wants about two fifths of the page: every row readable,
+    // the picture still large.
+    infoBarSized_ = true;
+    resizeDocks({infoBar_}, {height() * 2 / 5}, Qt::Vertical);
+}
+
 QAction* PhotoPreviewFrame::AddCommand(PreviewCommand command, const QString& text,
                                        const QString& statusTip) {
     auto* action = new QAction(text, this);

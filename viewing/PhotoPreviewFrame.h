@@ -65,6 +65,9 @@ Q_SIGNALS:
     // `thumbnail` (tagged with the screen's pixel ratio) replaces its entry.
     void PictureSaved(int index, const QImage& thumbnail);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildToolBar();
     QAction* AddCommand(PreviewCommand command, const QString& text, const QString& statusTip);
@@ -77,6 +80,7 @@ private:
     PhotoPreview* view_;
     ImageInfoBar* infoBar_;
     SlideShowWindow* slideShow_ = nullptr;
+    bool infoBarSized_ = false;
     std::function<bool()> hasSelection_;
     MessagePrompt prompt_;
     std::map<PreviewCommand, QAction*> actions_;

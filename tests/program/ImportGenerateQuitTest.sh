@@ -2,7 +2,7 @@
 # The whole desktop program driven the way a user drives it, on a real X server:
 # start Kestor with a fresh home and configuration, import the desktop folder
 # (a sub-folder and an undecodable photo included), generate the album with the
-# saved settings, close the ready box and quit. Then check what is left on disk:
+# saved settings, close the box that ends the run and quit. Then check what is left on disk:
 # the album's pages and images, the history and the window state, a clean exit
 # and a quiet stderr.
 #
@@ -122,6 +122,10 @@ wait_for "Xvfb to report its display number" display_written
 display=":$(head -n1 "$scratch/display")"
 export DISPLAY=$display
 
+# In a sanitizer build, the leak checker lists the suppressions it used
+# (tests/lsan.supp, library caches) on stderr; that list is no report, and
+# stderr is checked below. Options given by the caller still win.
+export LSAN_OPTIONS="print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The program finds its data beside its binary (../share/kestor), as installed.
 env -u KESTOR_HOME -u QT_QPA_PLATFORM -u SESSION_MANAGER \
     HOME="$home" KESTOR_CONFIG_DIR="$config" XDG_CONFIG_HOME="$scratch/xdg-config" \
@@ -132,22 +136,47 @@ kestor_pid=$!
 wait_for "the main window \"$title\"" has_window "$title"
 main=$(titled_windows "$title" | head -n1)
 
-# Import the folder selected at start (the desktop), sub-folders included.
-key "$main" ctrl+i
-wait_for "the \"Confirm import photo\" dialog after Ctrl+I" has_window "Confirm import photo"
+# Import the folder selected at start (the desktop), sub-folders included. A
+# fresh configuration may open the start-up wizard first; it is cancelled, as
+# by a user who builds the album by hand. Ctrl+I is typed again until its
+# dialog shows: while a modal window is up, the main window ignores keys.
+import_dialog_shown() {
+    if has_window "Wizard"; then
+        key "$(titled_windows "Wizard" | head -n1)" Escape
+        return 1
+    fi
+    has_window "Confirm import photo" && return 0
+    key "$main" ctrl+i
+    sleep 1
+    has_window "Confirm import photo"
+}
+wait_for "the \"Confirm import photo\" dialog after Ctrl+I" import_dialog_shown
 key "$(titled_windows "Confirm import photo" | head -n1)" Return
 wait_for "the import dialog to close" lacks_window "Confirm import photo"
 
-# Generate with the saved settings; the run ends in a box with the main
-# window's title.
+# Generate with the saved settings. The settings dialog, when it comes first,
+# is accepted as it stands; the run ends in the "View Album" dialog (or a
+# message box with the main window's title). Escape closes either: its Return
+# would open a browser.
 key "$main" ctrl+g
 album_page() { compgen -G "$home/My_Album/*/index.htm" >/dev/null; }
-wait_for "the album's index.htm under $home/My_Album after Ctrl+G" album_page
-wait_for "the box that ends the generation" has_window "$title" 2
-box=$(titled_windows "$title" | grep -vx "$main" | head -n1)
-[ -n "$box" ] || fail "the box that ends the generation has no window of its own"
-key "$box" Return
-wait_for "the box to close after Return" lacks_window "$title" 2
+settings_accepted=""
+end_box=""
+generation_ended() {
+    if [ -z "$settings_accepted" ] && has_window "Album Setting"; then
+        key "$(titled_windows "Album Setting" | head -n1)" Return
+        settings_accepted=yes
+        return 1
+    fi
+    album_page || return 1
+    end_box=$(titled_windows "View Album" | head -n1)
+    [ -n "$end_box" ] || end_box=$(titled_windows "$title" | grep -vx "$main" | head -n1)
+    [ -n "$end_box" ]
+}
+wait_for "the album's index.htm under $home/My_Album and the box that ends the generation" generation_ended
+key "$end_box" Escape
+box_closed() { ! timeout 20 xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$end_box"; }
+wait_for "the box that ends the generation to close after Escape" box_closed
 
 key "$main" ctrl+q
 kestor_gone() { ! kestor_running; }
@@ -177,10 +206,11 @@ for photo in "${decodable[@]}"; do
     grep -qF "$(basename "$name" .jpg)" "$album/$folder/index.htm" ||
         fail "$album/$folder/index.htm does not show $name"
 done
-mains=$(find "$album" -path '*/main/*.jpg' | wc -l)
+# Relative paths: the scratch folder's own path may hold a "main" too.
+mains=$(cd "$album" && find . -path '*/main/*.jpg' | wc -l)
 [ "$mains" -eq "${#decodable[@]}" ] ||
     fail "expected ${#decodable[@]} main images (the decodable photos), found $mains: $(cd "$album" && find . -path '*/main/*.jpg' | sort | tr '\n' ' ')"
-[ -z "$(find "$album" -name 'corrupted*')" ] || fail "the undecodable photo left files in the album"
+[ -z "$(cd "$album" && find . -name 'corrupted*')" ] || fail "the undecodable photo left files in the album"
 
 # The configuration saved on exit: the window state, and a history that
 # records the album just made.
