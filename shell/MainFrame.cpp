@@ -134,7 +134,9 @@ void MainFrame::BuildActions() {
     QAction* generate =
         MakeAction(C::GenerateAlbum, "album", tr("Album"), tr("Generate album"));
     generate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    MakeAction(C::AlbumHistory, "history", tr("History"), tr("View album history"));
+    QAction* history =
+        MakeAction(C::AlbumHistory, "history", tr("History"), tr("View album history"));
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     QAction* save = MakeAction(C::SaveAlbum, "saveas", tr("&Save album"), tr("Save the album project"));
     save->setShortcut(QKeySequence::Save);
     QAction* load = MakeAction(C::LoadAlbum, "open", tr("&Load album"), tr("Load an album project"));
