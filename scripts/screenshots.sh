@@ -7,7 +7,15 @@
 #   preview.png             a thumbnail selected: the Image page and its info bar
 #   slideshow.png           the slide show of the browsed folder
 #   main-window-hidpi.png   the top left quarter of the window at scale 2
+# then every dialog and wizard page, drawn offscreen by the Qt tests that save
+# their pictures when KESTOR_SCREENS_DIR names a folder (found by that name in
+# tests/), and real windows from the keyboard-driven run of the first album
+# (tests/program/WizardUploadHistoryTest.sh):
+#   view-album-window.png   "View Album" over the main window
+#   generating-window.png   "Generating..." over the main window, when the run
+#                           was slow enough for a poll to catch it
 # Usage: scripts/screenshots.sh [build-dir]
+# The tests are not built here: build them first (make build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -16,7 +24,7 @@ corpus="$PWD/../shared/corpus/photos"
 out="$PWD/docs/screens"
 work="$PWD/$build/screenshots"
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert diff; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -x "$kestor" ] || { echo "no program at $kestor: build it first (make build)" >&2; exit 1; }
@@ -140,8 +148,39 @@ shot hidpi-full
 convert "$work/hidpi-full.png" -crop 1600x1000+0+0 +repage "$work/main-window-hidpi.png"
 stop
 
+# The dialogs and wizard pages, offscreen: each test that knows
+# KESTOR_SCREENS_DIR, run as ctest names it (its path under tests/, "_" for
+# "/"); a test with a `screenshot` slot runs that slot alone.
+dialogs="$work/dialogs"
+mkdir -p "$dialogs"
+mapfile -t sources < <(cd tests && grep -rl --include='*.cpp' KESTOR_SCREENS_DIR . | sort)
+for source in "${sources[@]}"; do
+    name=${source#./}
+    name=${name%.cpp}
+    name=${name//\//_}
+    binary="$PWD/$build/tests/$name"
+    [ -x "$binary" ] || { echo "no test at $binary: build the tests first (make build)" >&2; exit 1; }
+    slot=()
+    grep -q 'void screenshot()' "tests/${source#./}" && slot=(screenshot)
+    echo "screenshots: $name ${slot[*]}"
+    (cd "$build" && env KESTOR_SCREENS_DIR="$dialogs" KESTOR_HOME="$PWD/share/kestor" \
+        QT_QPA_PLATFORM=offscreen "$binary" "${slot[@]}" >"$work/$name.log" 2>&1) ||
+        { echo "$name failed; see $work/$name.log" >&2; exit 1; }
+done
+
+# Real windows from the keyboard-driven run; it brings its own X and FTP servers.
+program="$work/program"
+mkdir -p "$program"
+KESTOR_SCREENS_DIR="$program" tests/program/WizardUploadHistoryTest.sh "$kestor" "$corpus" \
+    "$work/program-run" >"$work/program.log" 2>&1 ||
+    { echo "the scripted run failed; see $work/program.log" >&2; exit 1; }
+
 for name in main-window-folder main-window-album preview main-window-hidpi; do
     convert "$work/$name.png" -strip -define png:compression-level=9 "PNG24:$out/$name.png"
+done
+for picture in "$dialogs"/*.png "$program"/*.png; do
+    [ -e "$picture" ] || continue
+    convert "$picture" -strip -define png:compression-level=9 "PNG24:$out/$(basename "$picture")"
 done
 # A screen filled by a photo makes a large lossless file; 256 dithered colours
 # look the same at a glance and take half the room.

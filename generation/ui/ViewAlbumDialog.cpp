@@ -89,7 +89,8 @@ QWidget* ViewAlbumDialog::MakeFolderBox() {
 QPushButton* ViewAlbumDialog::AddButton(QWidget* row, const QString& text) {
     auto* button = new QPushButton(text, row);
     button->setAccessibleName(VisibleText(text));
-    row->layout()->addWidget(button);
+    // One width for the row's five buttons, whichever way the dialog grows.
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(button, 1);
     return button;
 }
 
