@@ -15,6 +15,9 @@ struct CAlbumRecord {
     std::string StartPage;     // "index.htm"
     int32_t PictureCount = 0;
     uint64_t PathHash = 0; // of OutputFolder + StartPage; identifies the album
+
+    bool operator==(const CAlbumRecord& other) const;
+    bool operator!=(const CAlbumRecord& other) const { return !(*this == other); }
 };
 
 // h = 2h + c over the bytes of OutputFolder + StartPage, 64-bit wrapping.
@@ -36,13 +39,18 @@ public:
     static CAlbumRecord MakeRecord(const std::string& title, const std::string& outputFolder,
                                    int32_t pictureCount, int64_t generatedTime);
 
-    // Replaces the history with the file's records. A missing file or one
-    // with another header leaves it empty; a damaged file keeps the records
-    // read before the damage. Clears the modified flag.
+    // Replaces the history with the file's records. A missing file leaves
+    // it empty. A damaged one (another header, a record cut short or not
+    // plausible) keeps the records before the damage, is moved aside beside
+    // the file, and DamageNotice() says so. Clears the modified flag.
     void LoadHistory();
 
-    // Writes the file when the history was modified; clears the flag once
-    // written. False when writing failed (the flag then stays set).
+    // When the history was modified: under the history's lock, reads the
+    // file again and applies this object's additions and removals since the
+    // last load or save to it, so records other runs wrote meanwhile are
+    // kept, then writes it and takes the result as the history. Clears the
+    // flag once written. False when the file could not be read or written
+    // (the flag then stays set and the file is left as it was).
     bool SaveHistory();
 
     // Removes the newest record of the same album, if any, then appends the
@@ -59,8 +67,27 @@ public:
     bool IsModified() const { return modified_; }
     const std::string& Path() const { return path_; }
 
+    // A message for the user when the last LoadHistory, or a SaveHistory
+    // since, found the file damaged and moved it aside; empty otherwise.
+    const std::string& DamageNotice() const { return notice_; }
+
+    // Whether a record read from the file can be one Kestor wrote. Zeros or
+    // other garbage after a sound header must not become blank albums.
+    static bool IsPlausible(const CAlbumRecord& record);
+
 private:
+    // One change made by this object, replayed on the file's records at save.
+    struct Change {
+        bool Removal = false;
+        CAlbumRecord Record;
+        size_t Index = 0; // where a removed record stood
+    };
+
+    static void Apply(const Change& change, std::vector<CAlbumRecord>& records);
+
     std::string path_;
     std::vector<CAlbumRecord> records_;
+    std::vector<Change> changes_;
     bool modified_ = false;
+    std::string notice_;
 };

@@ -4,6 +4,7 @@
 #include "datacask/DataManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathText.h"
+#include "platform/Utf8Text.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -166,31 +167,51 @@ bool ReadElementName(IDataManager& manager, DataNode node, std::string& name) {
     return true;
 }
 
+// Quoted for a message: the name as far as it is readable text.
+std::string Quoted(const std::string& text) {
+    return "\"" + RepairUtf8(text) + "\"";
+}
+
 class ProjectReader {
 public:
-    ProjectReader(IDataManager& manager, AlbumProject& project)
-        : manager_(manager), project_(project) {}
+    ProjectReader(IDataManager& manager, AlbumProject& project, std::string& reason)
+        : manager_(manager), project_(project), reason_(reason) {}
 
     int ReadFolder(DataNode node, AlbumProject::Node* parent, int depth) {
-        if (depth > kMaxFolderDepth) return -1;
+        if (depth > kMaxFolderDepth)
+            return Refuse("folders nest deeper than " + std::to_string(kMaxFolderDepth) +
+                          " levels");
         std::string name;
-        if (!ReadAttribute(manager_, node, kNameAttribute, name)) return -1;
-        if (!IsSafeFolderName(name, parent == nullptr)) return -1;
+        if (!ReadAttribute(manager_, node, kNameAttribute, name))
+            return Refuse(InFolder(parent) + "a folder has no name");
+        if (!IsSafeFolderName(name, parent == nullptr))
+            return Refuse(InFolder(parent) + "the folder name " + Quoted(name) +
+                          " is refused: it would lead outside the album");
 
         AlbumFolder folder;
         folder.FolderPath = (parent ? parent->Folder().FolderPath : std::string()) + name + "/";
         AlbumProject::Node* item = project_.AddFolder(parent, name, std::move(folder));
-        if (!item) return -1;
+        if (!item) return Refuse("the album cannot take the folder " + Quoted(name));
         return ReadChildren(node, item, depth);
     }
 
 private:
+    int Refuse(const std::string& reason) {
+        reason_ = reason;
+        return -1;
+    }
+
+    static std::string InFolder(const AlbumProject::Node* folder) {
+        return folder ? "in the folder " + Quoted(folder->Text()) + ", " : std::string();
+    }
+
     int ReadChildren(DataNode node, AlbumProject::Node* item, int depth) {
         uint32_t count = 0;
-        if (manager_.GetChildCount(node, 0, &count, 0) != 0) return -1;
+        if (manager_.GetChildCount(node, 0, &count, 0) != 0)
+            return Refuse(InFolder(item) + "the elements cannot be read");
         for (uint32_t i = 0; i < count; ++i) {
             NodeHandle child(manager_, manager_.GetChild(node, static_cast<int>(i)));
-            if (!child) return -1;
+            if (!child) return Refuse(InFolder(item) + "the elements cannot be read");
             int result = ReadChild(child.get(), item, depth);
             if (result != 0) return result;
         }
@@ -199,15 +220,19 @@ private:
 
     int ReadChild(DataNode child, AlbumProject::Node* item, int depth) {
         std::string element;
-        if (!ReadElementName(manager_, child, element)) return -1;
-        if (element == kFileElement) return ReadFile(child, item->Folder());
+        if (!ReadElementName(manager_, child, element))
+            return Refuse(InFolder(item) + "an element name is too long");
+        if (element == kFileElement) return ReadFile(child, *item);
         if (element == kFolderElement) return ReadFolder(child, item, depth + 1);
-        return -1;
+        return Refuse(InFolder(item) + "the element <" + RepairUtf8(element) +
+                      "> is not part of an album project");
     }
 
-    int ReadFile(DataNode node, AlbumFolder& folder) {
+    int ReadFile(DataNode node, AlbumProject::Node& item) {
+        AlbumFolder& folder = item.Folder();
         std::string path;
-        if (!ReadAttribute(manager_, node, kNameAttribute, path)) return -1;
+        if (!ReadAttribute(manager_, node, kNameAttribute, path))
+            return Refuse(InFolder(&item) + "a file has no name");
         AlbumImage image;
         image.ImgLabel = OptionalAttribute(manager_, node, kLabelAttribute);
         image.Comment = OptionalAttribute(manager_, node, kCommentAttribute);
@@ -217,14 +242,28 @@ private:
 
     IDataManager& manager_;
     AlbumProject& project_;
+    std::string& reason_;
 };
 
-int ReadProject(IDataManager& manager, AlbumProject& project, const std::string& path) {
+std::string LoadErrorOf(IDataManager& manager) {
+    TextBuffer text;
+    if (manager.GetLoadError(&text) != 0) return "the file cannot be read";
+    return text.str();
+}
+
+int ReadProject(IDataManager& manager, AlbumProject& project, const std::string& path,
+                std::string& reason) {
     int loaded = manager.LoadFile(path.c_str());
-    if (loaded != 0) return loaded;
+    if (loaded != 0) {
+        reason = LoadErrorOf(manager);
+        return loaded;
+    }
     NodeHandle root(manager, manager.SelectNode(kFolderPathInFile));
-    if (!root) return -1;
-    return ProjectReader(manager, project).ReadFolder(root.get(), nullptr, 0);
+    if (!root) {
+        reason = std::string("no <") + kFolderPathInFile + "> element";
+        return -1;
+    }
+    return ProjectReader(manager, project, reason).ReadFolder(root.get(), nullptr, 0);
 }
 
 } // namespace
@@ -249,9 +288,19 @@ int SaveProject(const AlbumProject& project, const std::string& path) {
 }
 
 int LoadProject(AlbumProject& project, const std::string& path) {
+    std::string ignored;
+    return LoadProject(project, path, ignored);
+}
+
+int LoadProject(AlbumProject& project, const std::string& path, std::string& reason) {
+    reason.clear();
     project.ClearTree();
     ManagerPtr manager = MakeManager();
-    int result = manager ? ReadProject(*manager, project, path) : -1;
+    int result = -1;
+    if (manager)
+        result = ReadProject(*manager, project, path, reason);
+    else
+        reason = "the XML library is not available";
     // A half-read tree is never left behind: the user gets a new, empty album.
     if (result != 0) project.BuildEmptyAlbum();
     return result;

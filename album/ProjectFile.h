@@ -22,3 +22,8 @@ int SaveProject(const AlbumProject& project, const std::string& path);
 // out of the album) the album is left empty, as a new one, and the result is
 // not 0.
 int LoadProject(AlbumProject& project, const std::string& path);
+
+// The same, with why a load failed in `reason` (empty on success), in words
+// for the user: the line and column where the XML breaks, the element or
+// folder name that was refused, or why the file could not be opened.
+int LoadProject(AlbumProject& project, const std::string& path, std::string& reason);

@@ -9,7 +9,6 @@
 #include "album/AlbumProject.h"
 #include "album/ProjectFile.h"
 #include "generation/GenerationSession.h"
-#include "generation/OutputSafety.h"
 #include "platform/PathText.h"
 #include "settings/AlbumSettings.h"
 #include "settings/ConfigStore.h"
@@ -23,6 +22,7 @@
 #include <optional>
 #include <strings.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,18 @@ struct GenerateOptions {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+// The first Ctrl-C asks the run to stop after the photos and the page in
+// progress. A run stuck where no cancel reaches it (a read that never returns)
+// must still end: the second Ctrl-C ends the program at once.
+extern "C" void OnInterrupt(int) {
+    if (g_interrupted) {
+        static const char kQuit[] = "\nkestor-cli generate: interrupted\n";
+        ssize_t ignored = ::write(STDERR_FILENO, kQuit, sizeof kQuit - 1);
+        (void)ignored;
+        ::_exit(kExitInterrupted);
+    }
+    g_interrupted = 1;
+}
 
 // A bad option or input: reported, exit code 2.
 struct BadInput {
@@ -69,8 +80,9 @@ void BuildAlbum(const GenerateOptions& options, AlbumProject& album) {
     if (options.Project.empty() && options.Source.empty())
         throw BadInput{"give the photos with --source or --project"};
     if (!options.Project.empty()) {
-        if (LoadProject(album, options.Project) != 0)
-            throw BadInput{"cannot read the album project " + options.Project};
+        std::string reason;
+        if (LoadProject(album, options.Project, reason) != 0)
+            throw BadInput{"cannot read the album project " + options.Project + ": " + reason};
     } else {
         std::error_code error;
         if (!fs::is_directory(options.Source, error))
@@ -173,8 +185,14 @@ GenerationOutcome RunWithProgress(GenerationSession& session) {
     session.Start();
     GenerationProgressView view(session.Progress(), stderr);
     auto previous = std::signal(SIGINT, OnInterrupt);
+    bool told = false;
     while (!session.HasEnded()) {
-        if (g_interrupted) session.RequestCancel();
+        if (g_interrupted && !told) {
+            session.RequestCancel();
+            std::cerr << "\nkestor-cli generate: stopping after the photos in progress "
+                         "(Ctrl-C again quits at once)\n";
+            told = true;
+        }
         view.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -185,10 +203,20 @@ GenerationOutcome RunWithProgress(GenerationSession& session) {
     return outcome;
 }
 
+void ReportSkippedPhotos(const GenerationOutcome& outcome) {
+    if (outcome.SkippedPhotos <= 0) return;
+    std::cerr << "kestor-cli generate: " << outcome.SkippedPhotos
+              << " photo(s) could not be read and were left out:\n";
+    for (const std::string& path : outcome.SkippedPaths)
+        std::cerr << "  " << path << "\n";
+}
+
 void RecordInHistory(const GenerationSession& session) {
     AlbumHistory history;
     history.LoadHistory();
-    if (!session.RecordInHistory(history))
+    const bool recorded = session.RecordInHistory(history);
+    if (!history.DamageNotice().empty()) std::cerr << history.DamageNotice() << "\n";
+    if (!recorded)
         std::cerr << "kestor-cli generate: could not write the album history "
                   << history.Path() << "\n";
 }
@@ -211,26 +239,22 @@ int Generate(const GenerateOptions& options) {
     } catch (const BadInput& bad) {
         return Fail(bad.message, kExitBadInput);
     }
-    if (options.Clean) {
-        std::string photo = AlbumPhotoInside(album, general.OutputFolder);
-        if (!photo.empty())
-            return Fail("--clean would delete the album's own photos (" + photo +
-                            "); choose an output folder outside the photos' folders",
-                        kExitBadInput);
-    }
     GenerationSession session(album, config, GenerationOptions{options.Jobs});
+    session.SetProjectFile(options.Project);
     std::string message;
     CleanAnswer answer = options.Clean ? CleanAnswer::Yes : CleanAnswer::No;
     if (session.ApplySettings(general, pageOptions,
                               [answer](const std::string&) { return answer; }, message) != 0)
         return Fail(message.empty() ? "the settings were not accepted" : message, kExitBadInput);
+    // Refused before anything is written: the folder is another run's, or
+    // holds the album's photos or files that are not Kestor's to replace.
+    std::string refusal = session.PrepareOutput();
+    if (!refusal.empty()) return Fail(refusal, kExitBadInput);
 
     GenerationOutcome outcome = RunWithProgress(session);
     if (outcome.Cancelled) return Fail("interrupted", kExitInterrupted);
     if (outcome.Result != 0) return Fail(outcome.ErrorText, kExitFailed);
-    if (outcome.SkippedPhotos > 0)
-        std::cerr << "kestor-cli generate: " << outcome.SkippedPhotos
-                  << " photo(s) could not be read and were left out\n";
+    ReportSkippedPhotos(outcome);
     if (options.Timings)
         std::fprintf(stderr, "kestor-cli generate: images %.3f s, pages %.3f s\n",
                      outcome.ImageSeconds, outcome.PageSeconds);

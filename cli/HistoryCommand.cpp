@@ -3,6 +3,7 @@
 #include "CommandRegistry.h"
 
 #include "album/AlbumHistory.h"
+#include "platform/Utf8Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,19 +21,27 @@ std::string LocalTime(int64_t seconds) {
     return text;
 }
 
+// Titles and folders are bytes as they were typed or found on disk, and an
+// old or damaged history may hold any bytes at all; JSON must be UTF-8, so
+// what cannot be read as UTF-8 shows as U+FFFD.
+nlohmann::ordered_json RecordJson(const CAlbumRecord& record) {
+    nlohmann::ordered_json entry;
+    entry["title"] = RepairUtf8(record.Title);
+    entry["generatedTime"] = record.GeneratedTime;
+    entry["outputFolder"] = RepairUtf8(record.OutputFolder);
+    entry["startPage"] = RepairUtf8(record.StartPage);
+    entry["pictureCount"] = record.PictureCount;
+    return entry;
+}
+
 int ShowHistory(bool json) {
     AlbumHistory history;
     history.LoadHistory();
+    if (!history.DamageNotice().empty()) std::cerr << history.DamageNotice() << "\n";
     const auto& records = history.Records();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (json) {
-            nlohmann::ordered_json entry;
-            entry["title"] = it->Title;
-            entry["generatedTime"] = it->GeneratedTime;
-            entry["outputFolder"] = it->OutputFolder;
-            entry["startPage"] = it->StartPage;
-            entry["pictureCount"] = it->PictureCount;
-            std::cout << entry.dump() << "\n";
+            std::cout << RecordJson(*it).dump() << "\n";
         } else {
             std::cout << LocalTime(it->GeneratedTime) << "  " << it->PictureCount << " pictures  "
                       << it->Title << "\n    " << it->OutputFolder << it->StartPage << "\n";

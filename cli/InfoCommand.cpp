@@ -7,6 +7,8 @@
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Picture.h"
 #include "imaging/PictureIo.h"
+#include "platform/RegularFile.h"
+#include "platform/Utf8Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -41,7 +44,7 @@ std::string Text(const char* field, size_t size) {
 // The record's fields in their declared order, under their own names.
 Json RecordJson(const std::string& path, const ImageInfo& info) {
     Json record;
-    record["path"] = path;
+    record["path"] = RepairUtf8(path);
     KESTOR_TEXT(ExifVersion);
     KESTOR_TEXT(CameraMake);
     KESTOR_TEXT(CameraModel);
@@ -88,8 +91,10 @@ std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void PrintTable(const Json& record) {
-    std::cout << record["path"].get<std::string>() << "\n";
+// The table is for a terminal: the path is printed as given, so it can be
+// copied back into a command.
+void PrintTable(const Json& record, const std::string& path) {
+    std::cout << path << "\n";
     for (const auto& [key, value] : record.items()) {
         if (key == "path") continue;
         std::string shown = value.is_string() ? value.get<std::string>() : Dump(value);
@@ -98,14 +103,39 @@ void PrintTable(const Json& record) {
     }
 }
 
-int ReadInfo(const std::string& path, ImageInfo& info) {
+enum class InfoRead { Picture, NotAPicture, CannotOpen };
+
+bool Exists(const std::string& path) {
+    struct stat facts {};
+    return ::stat(path.c_str(), &facts) == 0;
+}
+
+bool HasFrameSize(const ImageInfo& info) {
+    return info.Width > 0 && info.Height > 0;
+}
+
+// The reader fills a record for any file it can open; only a JPEG structure
+// (EXIF or a frame header) or a decodable file makes it a picture. Pipes and
+// devices are not opened at all: reading them could wait forever.
+InfoRead ReadInfo(const std::string& path, ImageInfo& info) {
+    if (!IsRegularFile(path)) return Exists(path) ? InfoRead::NotAPicture : InfoRead::CannotOpen;
     ExifReader reader;
-    if (reader.ReadImageInfo(path, nullptr, info) != 0) return -1;
-    if (info.IsExif) return 0;
-    // Only files without an EXIF block need the decoder, for their pixel size.
+    if (reader.ReadImageInfo(path, nullptr, info) != 0) return InfoRead::CannotOpen;
+    if (info.IsExif || HasFrameSize(info)) return InfoRead::Picture;
+    // Only files without a JPEG frame need the decoder, for their pixel size.
     Picture picture;
-    if (LoadPicture(path, picture) != 0) return 0;
-    return reader.ReadImageInfo(path, &picture, info);
+    if (LoadPicture(path, picture) != 0) return InfoRead::NotAPicture;
+    reader.ReadImageInfo(path, &picture, info);
+    return InfoRead::Picture;
+}
+
+bool ReportFailure(const std::string& path, InfoRead read) {
+    if (read == InfoRead::Picture) return false;
+    if (read == InfoRead::CannotOpen)
+        std::cerr << "kestor-cli info: cannot open " << path << "\n";
+    else
+        std::cerr << "kestor-cli info: " << path << " is not a picture\n";
+    return true;
 }
 
 int RunInfo(const std::vector<std::string>& files, bool json) {
@@ -117,8 +147,7 @@ int RunInfo(const std::vector<std::string>& files, bool json) {
     bool first = true;
     for (const std::string& path : files) {
         ImageInfo info{};
-        if (ReadInfo(path, info) != 0) {
-            std::cerr << "kestor-cli info: cannot open " << path << "\n";
+        if (ReportFailure(path, ReadInfo(path, info))) {
             exitCode = kExitFailed;
             continue;
         }
@@ -127,7 +156,7 @@ int RunInfo(const std::vector<std::string>& files, bool json) {
             std::cout << Dump(record) << "\n";
         } else {
             if (!first) std::cout << "\n";
-            PrintTable(record);
+            PrintTable(record, path);
         }
         first = false;
     }

@@ -39,6 +39,7 @@ void PrintSiteLine(const CFtpSite& site) {
 int RunSites(bool json) {
     FtpSiteList sites;
     sites.Load();
+    if (!sites.DamageNotice().empty()) std::cerr << sites.DamageNotice() << "\n";
     for (const CFtpSite& site : sites.Sites()) {
         if (json)
             // Invalid UTF-8 from an old file is replaced rather than aborting.

@@ -35,7 +35,10 @@ int ListTemplates(bool json) {
             entry["thumbSize"] = choice.ThumbImgWidth;
             entry["styles"] = choice.Styles;
             entry["current"] = static_cast<int>(i) == config.TemplateIndex;
-            std::cout << entry.dump() << "\n";
+            // A damaged catalogue may name a template in bytes that are not UTF-8.
+            std::cout << entry.dump(-1, ' ', false,
+                                    nlohmann::ordered_json::error_handler_t::replace)
+                      << "\n";
             continue;
         }
         std::cout << info.Name << (static_cast<int>(i) == config.TemplateIndex ? " (current)" : "")

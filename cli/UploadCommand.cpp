@@ -127,6 +127,7 @@ bool ReadPasswordFile(const std::string& path, std::string& password) {
 std::optional<FtpTransferSettings> SettingsFromProfile(const std::string& name) {
     FtpSiteList sites;
     sites.Load();
+    if (!sites.DamageNotice().empty()) std::cerr << sites.DamageNotice() << "\n";
     std::optional<size_t> index = sites.FindByName(name);
     if (!index) return std::nullopt;
     const CFtpSite& site = sites.Sites()[*index];
@@ -159,6 +160,22 @@ std::optional<FtpTransferSettings> SettingsFromOptions(const UploadOptions& opti
     return settings;
 }
 
+// FTP commands end at a line break, so a login, password or remote folder
+// holding one can never be sent as it is: refused before connecting.
+bool HoldsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// Why the settings cannot make an upload, or empty when they can.
+std::string RefusalOf(const FtpTransferSettings& settings) {
+    if (settings.Host.empty()) return "Invalide host address";
+    if (HoldsLineBreak(settings.UserName) || HoldsLineBreak(settings.Password))
+        return "kestor-cli upload: the login or password holds a line break";
+    if (HoldsLineBreak(settings.RemotePath))
+        return "kestor-cli upload: the remote path holds a line break";
+    return std::string();
+}
+
 int WaitForTransfer(FtpUploader& uploader) {
     InterruptGuard guard;
     while (!uploader.WaitFor(std::chrono::milliseconds(100))) {
@@ -180,9 +197,10 @@ int RunUpload(const UploadOptions& options) {
             std::cerr << "kestor-cli upload: no site profile named " << options.site << "\n";
         return kExitBadInput;
     }
-    if (settings->Host.empty()) {
-        std::cerr << "Invalide host address\n";
-        return kExitFailed;
+    std::string refusal = RefusalOf(*settings);
+    if (!refusal.empty()) {
+        std::cerr << refusal << "\n";
+        return kExitBadInput;
     }
     settings->LocalSource = EnsureTrailingSeparator(options.folder) + "*";
 

@@ -6,7 +6,14 @@
 
 #include <pugixml.hpp>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,11 +37,24 @@ public:
     int LoadFile(const char* path) override {
         if (!path) return -1;
         ResetDocument();
-        pugi::xml_parse_result result = doc_.load_file(path, pugi::parse_default | pugi::parse_declaration);
+        loadError_.clear();
+        std::string bytes;
+        if (!ReadDocumentFile(path, bytes)) return -1;
+        pugi::xml_parse_result result = doc_.load_buffer(
+            bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration);
         if (!result || !RootElement()) {
+            loadError_ = result ? std::string("no root element")
+                                : PositionOf(bytes, result.offset) + ": " + result.description();
             ResetDocument();
             return -1;
         }
+        return 0;
+    }
+
+    int GetLoadError(ITextSink* sink) override {
+        if (!sink || loadError_.empty()) return -1;
+        sink->Clear();
+        sink->Append(loadError_.data(), loadError_.size());
         return 0;
     }
 
@@ -138,6 +158,44 @@ private:
         return 0;
     }
 
+    // The whole file, read only when it is a regular file: a named pipe would
+    // keep the reader waiting for a writer that may never come.
+    bool ReadDocumentFile(const char* path, std::string& bytes) {
+        struct stat facts {};
+        if (::stat(path, &facts) != 0) {
+            loadError_ = std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(facts.st_mode)) {
+            loadError_ = "not a regular file";
+            return false;
+        }
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || !in.is_open()) {
+            loadError_ = "cannot be read";
+            return false;
+        }
+        return true;
+    }
+
+    // "line 3, column 14" of a byte offset; columns count characters, not
+    // the bytes of UTF-8 sequences.
+    static std::string PositionOf(const std::string& bytes, ptrdiff_t offset) {
+        size_t end = std::min(bytes.size(), static_cast<size_t>(std::max<ptrdiff_t>(offset, 0)));
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < end; ++i) {
+            unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == '\n') {
+                ++line;
+                column = 1;
+            } else if ((byte & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
     void ResetDocument() {
         doc_.reset();
         nodes_.clear();
@@ -171,6 +229,7 @@ private:
 
     pugi::xml_document doc_;
     std::vector<pugi::xml_node> nodes_;
+    std::string loadError_;
 };
 
 }  // namespace

@@ -5,10 +5,16 @@
 // the index pages, instead of a page pointing at images that do not exist; and
 // a folder below the root left with no photo and no such folder below it is
 // left out, since it would get no page for its parent's link to open.
+//
+// Each folder carries the FolderPath it is written under (OutputFolderPaths):
+// a sub-folder that shares its name with a sibling is renamed, in its path and
+// in its text, so the engine writes its pages where the images went and its
+// parent links to them.
 
 #include "engine/AlbumTree.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +41,11 @@ private:
         const Node* NextSibling = nullptr;
     };
 
+    using FolderPaths = std::map<const AlbumFolder*, std::string>;
     static std::unique_ptr<Node> Copy(const IAlbumTree& album, AlbumTreeItem item,
-                                      const KeepPhoto& keep);
+                                      const KeepPhoto& keep, const FolderPaths& paths);
+    static void CopyFolder(const AlbumFolder& original, const KeepPhoto& keep,
+                           const FolderPaths& paths, Node& node);
     static const Node* AsNode(AlbumTreeItem item) { return static_cast<const Node*>(item); }
 
     std::unique_ptr<Node> root_;

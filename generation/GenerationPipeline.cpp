@@ -13,7 +13,9 @@
 #include "imaging/MainAndThumbnailWriter.h"
 #include "imaging/Picture.h"
 #include "imaging/PictureIo.h"
+#include "imaging/TextMask.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -96,7 +98,7 @@ void GenerationPipeline::PrepareFolder(AlbumProject::Node& node, bool isRoot,
                                        std::vector<PhotoJob>& jobs) {
     if (progress_.CancelRequested()) return;
     AlbumFolder& folder = node.Folder();
-    std::string directory = FolderOutputDirectory(config_.OutputFolder, folder.FolderPath);
+    std::string directory = FolderOutputDirectory(config_.OutputFolder, outputPaths_[&folder]);
     std::error_code ignored;
     fs::create_directories(directory, ignored);
     RecreateFolder(directory + "main");
@@ -121,6 +123,9 @@ void GenerationPipeline::PrepareFolder(AlbumProject::Node& node, bool isRoot,
 
 bool GenerationPipeline::ProcessPhoto(const PhotoJob& job) {
     const std::string& source = job.Folder->ImagePaths[job.Index];
+    // A pipe or a device under a picture's name is skipped before anything
+    // opens it: a read from it could block this worker past any cancel.
+    if (!IsRegularFile(source)) return false;
     std::string imageName = job.BaseName + ".jpg";
 
     MainImageRequest main;
@@ -183,6 +188,10 @@ void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOu
     work();  // this thread is a worker too
     for (std::thread& worker : workers) worker.join();
     outcome.SkippedPhotos = skipped;
+    size_t attempted = std::min(next.load(), jobs.size()); // every one of them has ended
+    for (size_t i = 0; i < attempted; ++i)
+        if (!*jobs[i].Written)
+            outcome.SkippedPaths.push_back(jobs[i].Folder->ImagePaths[jobs[i].Index]);
 }
 
 void GenerationPipeline::RunEngine(GenerationOutcome& outcome) {
@@ -233,6 +242,8 @@ GenerationOutcome GenerationPipeline::Run() {
     fs::remove_all(config_.OutputFolder + "res", ignored);  // the engine rebuilds it
 
     watermark_ = ConfigProperty(config_, "WaterMark");
+    // Fonts are set up here, before the workers start, never by two of them at once.
+    if (!watermark_.empty()) StartTextRendering();
 
     AlbumProject::Node* root = album_.RootNode();
     folderPicture_.reset();
@@ -245,6 +256,7 @@ GenerationOutcome GenerationPipeline::Run() {
 
     auto started = std::chrono::steady_clock::now();
     std::vector<PhotoJob> jobs;
+    outputPaths_ = OutputFolderPaths(album_);
     if (root) PrepareFolder(*root, true, jobs);
     ProcessPhotos(jobs, outcome);
     folderPicture_.reset();

@@ -29,6 +29,7 @@ struct GenerationOutcome {
     bool Cancelled = false;  // the user asked to stop
     bool EngineRan = false;
     int SkippedPhotos = 0;   // photos that could not be decoded
+    std::vector<std::string> SkippedPaths; // their source paths, in album order
     std::string ErrorText;   // why the run failed (the engine's report, or ours)
     double ImageSeconds = 0; // wall-clock time of the image stage
     double PageSeconds = 0;  // wall-clock time of the engine
@@ -65,4 +66,5 @@ private:
     struct FolderPicture;
     std::shared_ptr<FolderPicture> folderPicture_;
     std::map<const AlbumFolder*, std::vector<char>> written_;
+    std::map<const AlbumFolder*, std::string> outputPaths_; // see OutputFolderPaths
 };

@@ -48,11 +48,8 @@ CleanAnswer GenerationSession::AskSafely(const CleanQuestion& ask, const std::st
                                          const std::string& question, std::string& refusal) const {
     CleanAnswer answer = ask(question);
     if (answer != CleanAnswer::Yes) return answer;
-    std::string photo = AlbumPhotoInside(album_, folder);
-    if (photo.empty()) return answer;
-    refusal = "Cleaning the output folder " + folder + " would delete the album's own photos (" +
-              photo + "). Please choose another output folder.";
-    return CleanAnswer::Cancel;
+    refusal = AlbumCleanRefusal(album_, folder, config_.TemplatePath, projectFile_);
+    return refusal.empty() ? answer : CleanAnswer::Cancel;
 }
 
 int GenerationSession::ApplySettings(const GeneralPageValues& general,
@@ -60,30 +57,76 @@ int GenerationSession::ApplySettings(const GeneralPageValues& general,
                                      std::string& message) {
     std::string folder = EnsureTrailingSeparator(general.OutputFolder);
     std::string refusal;
-    int result = ApplyGeneralPage(
-        config_, general,
-        [&](const std::string& question) { return AskSafely(ask, folder, question, refusal); },
-        message);
+    int result = -1;
+    message.clear();
+    outputPrepared_ = false;
+    lock_.reset();
+    if (!general.OutputFolder.empty()) lock_.emplace(folder);
+    if (lock_ && lock_->IsBusy()) {
+        message = OutputFolderBusyMessage(folder);
+    } else {
+        result = ApplyGeneralPage(
+            config_, general,
+            [&](const std::string& question) { return AskSafely(ask, folder, question, refusal); },
+            message);
+    }
     // The Options page is applied whatever the General page answered.
     ApplyOptionsPage(config_, options);
     MeasureTemplateIcons(config_);
+    if (result != 0) lock_.reset();
     if (result != 0 && message.empty()) message = refusal;
     return result;
+}
+
+std::string GenerationSession::PrepareOutput() {
+    const std::string& folder = config_.OutputFolder;
+    if (!lock_) lock_.emplace(folder);
+    if (lock_->IsBusy()) {
+        lock_.reset();
+        return OutputFolderBusyMessage(folder);
+    }
+    std::string photo = AlbumPhotoInRebuiltFolders(album_, folder);
+    if (!photo.empty())
+        return "The output folder " + folder + " would overwrite the album's own photos (" + photo +
+               "). Please choose another output folder.";
+    if (!lock_->HasKestorMark()) {
+        std::string entry = FirstEntryRunWouldReplace(album_, folder);
+        if (!entry.empty()) return ForeignEntryMessage(folder, entry);
+    }
+    lock_->SetKestorMark(); // from now on the folder holds Kestor's pages
+    outputPrepared_ = true;
+    return std::string();
+}
+
+void GenerationSession::EndRefused(const std::string& refusal) {
+    outcome_.Result = -1;
+    outcome_.ErrorText = refusal;
+    progress_.State = kGenerationFailed;
+    joined_ = true;
+    lock_.reset();
 }
 
 void GenerationSession::Start() {
     if (thread_.joinable()) Join();
     pipeline_.PrepareProgress();
-    if (cancelRequested_) progress_.State = kGenerationCancelRequested;
-    cancelRequested_ = false;
     joined_ = false;
     outcome_ = GenerationOutcome();
+    std::string refusal = outputPrepared_ ? std::string() : PrepareOutput();
+    outputPrepared_ = false;
+    if (!refusal.empty()) {
+        cancelRequested_ = false;
+        EndRefused(refusal);
+        return;
+    }
+    if (cancelRequested_) progress_.State = kGenerationCancelRequested;
+    cancelRequested_ = false;
     ended_.store(false, std::memory_order_release);
     thread_ = std::thread([this] { RunOnThread(); });
 }
 
 void GenerationSession::RunOnThread() {
     outcome_ = pipeline_.Run();
+    lock_.reset(); // the folder is free for the next run
     ended_.store(true, std::memory_order_release);
 }
 

@@ -4,6 +4,7 @@
 //
 //   GenerationSession session(album, config);
 //   if (session.ApplySettings(general, options, ask, message) != 0) return;
+//   if (!(refusal = session.PrepareOutput()).empty()) return;  // optional
 //   session.Start();                      // counts the work, starts the thread
 //   while (!session.HasEnded()) { ... session.Progress() ... RequestCancel() }
 //   GenerationOutcome outcome = session.Join();
@@ -15,17 +16,23 @@
 // and that holds after a cancel too: a cancel lets the photos in flight and
 // the page being written finish before the thread returns. The desktop
 // program keeps its modal progress dialog open until then.
+//
+// A session holds its output folder (OutputFolderLock) from the settings'
+// clean question to the end of the run: another run, in this program or in
+// another, is refused that folder meanwhile.
 
 #include "album/AlbumHistory.h"
 #include "album/AlbumProject.h"
 #include "engine/GenerationProgress.h"
 #include "engine/KesConfig.h"
 #include "generation/GenerationPipeline.h"
+#include "platform/OutputFolderLock.h"
 #include "settings/AlbumSettings.h"
 
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,16 +65,31 @@ public:
     GenerationSession(const GenerationSession&) = delete;
     GenerationSession& operator=(const GenerationSession&) = delete;
 
-    // Applies the General page (`ask` answers the not-empty folder question),
-    // then the Options page whatever the General page answered, then measures
-    // the chosen template's icons. 0, or -1 with `message` (empty when there is
-    // nothing to show, as after Cancel). "Yes" to cleaning a folder that holds
-    // photos of the album is refused rather than deleting them.
+    // The project file the album was loaded from: cleaning a folder that holds
+    // it is refused.
+    void SetProjectFile(const std::string& path) { projectFile_ = path; }
+
+    // Takes the output folder's lock, then applies the General page (`ask`
+    // answers the not-empty folder question), then the Options page whatever
+    // the General page answered, then measures the chosen template's icons. 0,
+    // or -1 with `message` (empty when there is nothing to show, as after
+    // Cancel). A folder that another run holds is refused, and so is "Yes" to
+    // cleaning a folder that AlbumCleanRefusal names, rather than deleting it.
     int ApplySettings(const GeneralPageValues& general, const OptionsPageValues& options,
                       const CleanQuestion& ask, std::string& message);
 
+    // Why the run must not write into the configured output folder, or empty
+    // when it may (and then holds the folder for the run and marks it as
+    // Kestor's): another run holds the folder; the run would overwrite the
+    // album's own photos; or the folder holds pages or image folders of the
+    // run's names that no Kestor run wrote (a "No" to the clean question keeps
+    // them, and they are the user's). Start() asks this itself when it was not
+    // asked before.
+    std::string PrepareOutput();
+
     // Resets the progress record, fills in the run's totals and starts the
-    // generation thread. A cancel requested before Start() still holds.
+    // generation thread. A cancel requested before Start() still holds. When
+    // PrepareOutput refuses, the run ends at once as failed with its reason.
     void Start();
 
     // The record the thread, the engine and the watcher share. A watcher only
@@ -94,12 +116,16 @@ private:
     CleanAnswer AskSafely(const CleanQuestion& ask, const std::string& folder,
                           const std::string& question, std::string& refusal) const;
     void RunOnThread();
+    void EndRefused(const std::string& refusal);
 
     AlbumProject& album_;
     CKesConfig& config_;
     GenerationProgress progress_;
     GenerationPipeline pipeline_;
     GenerationOutcome outcome_;
+    std::string projectFile_;
+    std::optional<OutputFolderLock> lock_;
+    bool outputPrepared_ = false;
     bool cancelRequested_ = false;
     bool joined_ = false;
     std::atomic<bool> ended_{true};

@@ -1,6 +1,7 @@
 #include "imaging/ExifReader.h"
 
 #include "imaging/Picture.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
 
@@ -251,8 +252,8 @@ struct ExifReader::IfdEntry {
 };
 
 int ExifReader::ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return -1;
+    // A folder, a pipe or a device is no picture; opening a pipe would block.
+    if (!IsRegularFile(path)) return -1;
     std::ifstream file(path, std::ios::binary);
     if (!file) return -1;
 

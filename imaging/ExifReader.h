@@ -16,7 +16,7 @@ struct Picture;
 class ExifReader {
 public:
     // Fills `info` from the file at `path`. Returns -1 when the file cannot be opened
-    // (the record is left untouched) or its size and date cannot be queried (the record
+    // or is no regular file (the record is left untouched) or its size and date cannot be queried (the record
     // keeps what was read); otherwise 0, whatever the file holds. For files without an
     // EXIF block the picture, when given, supplies Width and Height.
     int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);

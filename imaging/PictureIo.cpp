@@ -4,6 +4,7 @@
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Resampling.h"
 #include "platform/PathText.h"
+#include "platform/RegularFile.h"
 
 using vips::VImage;
 
@@ -27,6 +28,12 @@ std::string ExtensionOf(const std::string& path) {
 } // namespace
 
 VImage OpenImageFile(const std::string& path, vips::VOption* options) {
+    if (!IsRegularFile(path)) {
+        // The loaders would open it and wait for bytes that never come; the
+        // options are ours to free, as a loader would have.
+        delete options;
+        throw vips::VError(path + ": not a regular file");
+    }
     try {
         // The normal loaders first; ImageMagick covers what they refuse (WMF).
         return VImage::new_from_file(path.c_str(), options);

@@ -10,12 +10,14 @@
 // Decodes the file at `path` (JPEG, PNG, BMP, GIF, TIFF, WMF, ...) into memory
 // as opaque 8-bit RGB with its resolution (96 dpi where the file states none).
 // The picture no longer depends on the file, so it may be saved over it.
-// Returns 0, or -1 when the file cannot be decoded (`picture` is then untouched).
+// Returns 0, or -1 when the file is no regular file or cannot be decoded
+// (`picture` is then untouched).
 int LoadPicture(const std::string& path, Picture& picture);
 
 // The file at `path` opened lazily with whatever loader can read it; pixels are
 // decoded only as they are pulled. `options` go to the loader (and are taken
-// over). Throws vips::VError when no loader can read it.
+// over). Throws vips::VError when no loader can read it or the path names no
+// regular file (a pipe, a device): only regular files are pictures.
 vips::VImage OpenImageFile(const std::string& path, vips::VOption* options = nullptr);
 
 // Encodes `picture` with `encoder` into `path`, replacing the file only once the

@@ -15,12 +15,21 @@ constexpr int kListThumbnailHeight = 80;
 // screen's pixel ratio), so the thumbnail stays sharp on HiDPI screens.
 Picture MakeThumbnail(const Picture& picture, double scale = 1.0);
 
-// The same thumbnail straight from a file, without decoding it at full size
-// (JPEGs are decoded at a fraction of their size): what a view listing a
-// folder of photos wants. Returns 0, or -1 when the file cannot be decoded
-// or is no regular file (a pipe or device named like a picture would block
-// or never end); `thumbnail` is then untouched.
+// The same thumbnail straight from a file, without decoding it at full size:
+// what a view listing a folder of photos wants. The camera's preview in the
+// EXIF block is taken when it is fit for it (see MakeThumbnailFromPreview),
+// else JPEGs are decoded at a fraction of their size. Returns 0, or -1 when
+// the file cannot be decoded or is no regular file (a pipe or device named
+// like a picture would block or never end); `thumbnail` is then untouched.
 int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale = 1.0);
+
+// The thumbnail from the preview JPEG a camera stores in the file's EXIF
+// block alone. The preview must decode cleanly and, once the black bars of a
+// photo letterboxed into it are cut off, hold at least the thumbnail's pixels;
+// its shape must be near the photo's. Returns 0, or -1 (`thumbnail`
+// untouched) when the file has no such preview; the photo itself is never
+// decoded, so a broken photo with a sound preview still gets a thumbnail.
+int MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale = 1.0);
 
 // The pixel size of a list thumbnail at `scale` (at least 1 x 1).
 int ThumbnailPixels(int listPixels, double scale);

@@ -42,7 +42,16 @@ int TextDpi(double dpi) {
     return static_cast<int>(std::lround(std::clamp(dpi, kMinTextDpi, kMaxTextDpi)));
 }
 
+// Text goes through Pango, cairo and fontconfig, which build shared state
+// (the font list, the font map, glyph caches) on first use; two workers
+// doing that at once corrupt it, seen as a rare "double free" at the first
+// watermark of a run. So rendering is started once before any worker needs
+// it, and renderings never overlap: masks are cached, so the lock is taken a
+// few times per album.
+std::mutex renderLock;
+
 std::shared_ptr<const TextMask> Render(const std::string& text, int pointSize, int dpi) {
+    std::lock_guard<std::mutex> hold(renderLock);
     const std::string font = "Arial Bold " + std::to_string(pointSize);
     const VImage rendered = VImage::text(
         EscapedMarkup(text).c_str(), VImage::option()->set("font", font.c_str())->set("dpi", dpi));
@@ -82,6 +91,13 @@ void Remember(const MaskKey& key, std::shared_ptr<const TextMask> mask) {
 }
 
 } // namespace
+
+bool StartTextRendering() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] { started = RenderTextMask("Kestor", 12, 96.0) != nullptr; });
+    return started;
+}
 
 std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int pointSize, double dpi) {
     if (text.empty() || pointSize <= 0 || !StartImaging()) return nullptr;

@@ -16,3 +16,9 @@ struct TextMask {
 // Masks are kept for reuse: an album stamps the same text on every photo.
 // Returns null when the text has no ink or cannot be rendered.
 std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int pointSize, double dpi);
+
+// Sets text rendering up (fonts found, font map made) by rendering once, the
+// first time it is called. Call it on one thread before starting threads that
+// render text, so that none of them is the first. Safe to call again; false
+// when no text can be rendered.
+bool StartTextRendering();

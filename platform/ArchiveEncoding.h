@@ -49,6 +49,8 @@ public:
 
     bool AtEnd() const { return position_ >= bytes_.size(); }
     size_t Remaining() const { return bytes_.size() - position_; }
+    // Bytes taken so far: after a successful read, where the next field starts.
+    size_t Position() const { return position_; }
     bool Failed() const { return failed_; }
 
 private:

@@ -118,10 +118,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO for reading waits for a writer that may never come; not
+    // waiting lets the check below turn it away like any other non-file.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.IsOpen()) return false;
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     std::string contents;
     contents.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];

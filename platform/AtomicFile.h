@@ -31,5 +31,6 @@ bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
 bool WriteFileAtomically(const std::string& path, const std::string& bytes,
                          mode_t mode = kDefaultFileMode);
 
-// The whole contents of a regular file; false when it cannot be opened or read.
+// The whole contents of a regular file; false when it cannot be opened or read
+// or is no regular file (errno then tells why; ENOENT: there is none).
 bool ReadWholeFile(const std::string& path, std::string& bytes);

@@ -47,3 +47,20 @@ std::string ConfigFolder() {
     if (!xdg.empty()) return EnsureTrailingSeparator(xdg) + "kestor/";
     return EnsureTrailingSeparator(HomeFolder()) + ".config/kestor/";
 }
+
+std::string CacheFolder() {
+    std::string xdg = Environment("XDG_CACHE_HOME");
+    if (!xdg.empty()) return EnsureTrailingSeparator(xdg) + "kestor/";
+    return EnsureTrailingSeparator(HomeFolder()) + ".cache/kestor/";
+}
+
+std::vector<std::string> ProgramRunFolders() {
+    std::string executable = ExecutableFolder();
+    std::vector<std::string> folders = {executable};
+    for (const char* libraries : {"../lib", "../lib64"}) {
+        fs::path folder = (fs::path(executable) / libraries).lexically_normal();
+        folders.push_back(EnsureTrailingSeparator(folder.string()));
+    }
+    folders.push_back(ProgramFolder());
+    return folders;
+}

@@ -2,6 +2,7 @@
 // Where Kestor finds its shipped resources and keeps the files it writes.
 
 #include <string>
+#include <vector>
 
 // The read-only program folder ("kescfg.dat", "template", "res", "help",
 // "project"): $KESTOR_HOME when set, else <executable dir>/../share/kestor/.
@@ -19,3 +20,13 @@ std::string HomeFolder();
 
 // The directory of the running executable, ending with "/".
 std::string ExecutableFolder();
+
+// The folder for what Kestor keeps but can do without (the output folders it
+// has written into, the locks of running generations): $XDG_CACHE_HOME/kestor/,
+// else ~/.cache/kestor/. Always ends with "/". Not created here.
+std::string CacheFolder();
+
+// The folders Kestor runs from: the executable's folder, the folders its own
+// libraries are loaded from (<executable dir>/../lib and ../lib64, installed
+// or in the build tree) and the program folder. Each ends with "/".
+std::vector<std::string> ProgramRunFolders();

@@ -84,9 +84,6 @@ int ResponseClass(const std::string& response) {
     return response[0] - '0';
 }
 
-constexpr int kInvalidName = 123; // a name the server cannot be sent
-constexpr int kNetworkTimeout = 12002;
-
 } // namespace
 
 struct FtpConnection::Callbacks {
@@ -192,7 +189,7 @@ bool FtpConnection::LoginDirectory(std::string& folder) const {
 }
 
 FtpConnection::ListResult FtpConnection::ListPath(const std::string& path, int& code) {
-    code = HasLineBreak(path) ? kInvalidName : 0;
+    code = HasLineBreak(path) ? kFtpInvalidName : 0;
     if (code != 0) return ListResult::Missing;
     ResetOperation(UrlFor(path));
     listedBytes_ = 0;
@@ -202,7 +199,7 @@ FtpConnection::ListResult FtpConnection::ListPath(const std::string& path, int& 
 }
 
 int FtpConnection::MakeDirectory(const std::string& path) {
-    if (HasLineBreak(path)) return kInvalidName;
+    if (HasLineBreak(path)) return kFtpInvalidName;
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -217,7 +214,7 @@ int FtpConnection::MakeDirectory(const std::string& path) {
 }
 
 int FtpConnection::StoreFile(const std::string& path, const BlockSource& source) {
-    if (HasLineBreak(path)) return kInvalidName;
+    if (HasLineBreak(path)) return kFtpInvalidName;
     ResetOperation(UrlFor(path));
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
     // The size is not announced: a file that changes while it is sent is
@@ -249,7 +246,7 @@ int FtpConnection::ErrorCodeFor(int result, bool connecting) const {
     case CURLE_LOGIN_DENIED:
         return kFtpIncorrectPassword;
     case CURLE_OPERATION_TIMEDOUT:
-        return connecting ? kFtpTimeout : kNetworkTimeout;
+        return connecting ? kFtpTimeout : kFtpNetworkTimeout;
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "publish/FtpMessages.h"
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -24,6 +25,35 @@ const std::map<int, std::string>& StringTable() {
         {kIdsConnectThreadFailed, "Failed to create the connection thread, Error:%1"},
     };
     return table;
+}
+
+const std::map<int, std::string>& Explanations() {
+    static const std::map<int, std::string> table = {
+        {kFtpPathNotFound, "the album folder was not found"},
+        {kFtpOutOfMemory, "there was not enough memory to start the transfer"},
+        {kFtpInvalidName, "a folder or file name holds a line break, which FTP cannot send"},
+        {kFtpTimeout, "the server did not answer in time"},
+        {kFtpNetworkTimeout, "the server stopped answering"},
+        {kFtpInternalError, "the FTP client failed without saying why"},
+        {kFtpNameNotResolved, "no computer of that name was found"},
+        {kFtpCannotConnect, "nothing answers at that host and port"},
+        {kFtpConnectionAborted, "the connection broke off while sending"},
+        {kFtpConnectionReset, "the server closed the connection"},
+    };
+    return table;
+}
+
+bool IsLocalFileMessage(int id) {
+    return id == kIdsLocalOpenFailed || id == kIdsLocalReadFailed;
+}
+
+// strerror's text with a small first letter, as it follows a colon.
+std::string SystemErrorText(int code) {
+    char buffer[256];
+    std::string text = ::strerror_r(code, buffer, sizeof buffer);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
 } // namespace
@@ -57,6 +87,15 @@ std::string ErrorCodeText(int code, const std::string& lastResponse) {
     return std::to_string(code);
 }
 
+std::string ErrorCodeExplanation(int id, int code) {
+    if (IsLocalFileMessage(id)) return code > 0 ? SystemErrorText(code) : std::string();
+    const auto& table = Explanations();
+    auto it = table.find(code);
+    return it == table.end() ? std::string() : it->second;
+}
+
 std::string FtpErrorMessage(int id, int code, const std::string& lastResponse) {
-    return FormatMessageText(FtpString(id), {ErrorCodeText(code, lastResponse)});
+    std::string message = FormatMessageText(FtpString(id), {ErrorCodeText(code, lastResponse)});
+    std::string explanation = ErrorCodeExplanation(id, code);
+    return explanation.empty() ? message : message + ": " + explanation;
 }

@@ -25,7 +25,11 @@ enum FtpStringId : int {
 
 // Error codes of the Internet client that the messages know by number.
 enum FtpErrorCode : int {
-    kFtpTimeout = 1460,        // the connect did not finish in time
+    kFtpPathNotFound = 3,  // the album folder has no "/" to split at
+    kFtpOutOfMemory = 8,   // no FTP session could be made
+    kFtpInvalidName = 123, // a name that cannot be sent in an FTP command
+    kFtpTimeout = 1460,    // the connect did not finish in time
+    kFtpNetworkTimeout = 12002,
     kFtpExtendedError = 12003, // the server answered with an error text
     kFtpInternalError = 12004,
     kFtpNameNotResolved = 12007,
@@ -48,5 +52,14 @@ std::string FormatMessageText(const std::string& pattern, const std::vector<std:
 // refused login, the number itself otherwise.
 std::string ErrorCodeText(int code, const std::string& lastResponse);
 
-// String `id` formatted with the text of `code`.
+// Plain words for what `code` means, for the message of string `id`: the
+// system's text for the errors of local files (ids 117 and 137), our own
+// sentence for the Internet client's codes; empty when the code's text is
+// already words (a refused login, the server's own answer) or unknown.
+std::string ErrorCodeExplanation(int id, int code);
+
+// String `id` formatted with the text of `code`, followed by ": " and the
+// code's explanation when there is one ("..., Error:12029: nothing answers at
+// that host and port"): the string's own text stays as it is, and a user who
+// is shown only a number still learns what went wrong.
 std::string FtpErrorMessage(int id, int code, const std::string& lastResponse);

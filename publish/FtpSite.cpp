@@ -28,7 +28,25 @@ std::string CutAtCharacter(const std::string& text, size_t limit) {
     return text.substr(0, end);
 }
 
+// The 64 plain bytes of a stored block of that size.
+std::string Unscrambled(const std::string& block) {
+    std::string plain(kPasswordBlockSize, '\0');
+    for (size_t i = 0; i < kPasswordWords; ++i) {
+        uint32_t index = static_cast<uint32_t>(i);
+        PutWord(plain, i, (WordAt(block, i) - index * PasswordStep) ^ PasswordMask);
+    }
+    return plain;
+}
+
 } // namespace
+
+bool CFtpSite::operator==(const CFtpSite& other) const {
+    return Host == other.Host && Retries == other.Retries && Description == other.Description &&
+           LocalPath == other.LocalPath && Login == other.Login &&
+           ProfileName == other.ProfileName && Password == other.Password && Port == other.Port &&
+           RemotePath == other.RemotePath && RetryDelay == other.RetryDelay &&
+           Reserved == other.Reserved && UsePasv == other.UsePasv;
+}
 
 void CFtpSite::Serialize(ArchiveWriter& writer) const {
     writer.WriteString(Host);
@@ -53,9 +71,16 @@ bool CFtpSite::Deserialize(ArchiveReader& reader) {
                 reader.ReadBytes(kPasswordBlockSize, block) && reader.ReadInt32(Port) &&
                 reader.ReadString(RemotePath) && reader.ReadInt32(RetryDelay) &&
                 reader.ReadInt32(Reserved) && reader.ReadInt32(UsePasv);
-    if (!read) return false;
+    if (!read || !IsPasswordBlock(block)) return false;
     Password = UnscramblePassword(block);
     return true;
+}
+
+bool CFtpSite::IsPasswordBlock(const std::string& block) {
+    if (block.size() != kPasswordBlockSize) return false;
+    const std::string plain = Unscrambled(block);
+    const size_t end = plain.find('\0');
+    return end != std::string::npos && plain.find_first_not_of('\0', end) == std::string::npos;
 }
 
 std::string CFtpSite::ScramblePassword(const std::string& password) {
@@ -71,10 +96,6 @@ std::string CFtpSite::ScramblePassword(const std::string& password) {
 
 std::string CFtpSite::UnscramblePassword(const std::string& block) {
     if (block.size() != kPasswordBlockSize) return std::string();
-    std::string plain(kPasswordBlockSize, '\0');
-    for (size_t i = 0; i < kPasswordWords; ++i) {
-        uint32_t index = static_cast<uint32_t>(i);
-        PutWord(plain, i, (WordAt(block, i) - index * PasswordStep) ^ PasswordMask);
-    }
+    const std::string plain = Unscrambled(block);
     return plain.substr(0, plain.find('\0'));
 }

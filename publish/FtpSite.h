@@ -31,10 +31,19 @@ public:
     int32_t Reserved = 0;    // never set; written as read
     int32_t UsePasv = 0;     // 1: passive-mode data connections
 
+    bool operator==(const CFtpSite& other) const;
+    bool operator!=(const CFtpSite& other) const { return !(*this == other); }
+
     void Serialize(ArchiveWriter& writer) const;
-    // False when the record is truncated or damaged; the site is then
-    // partly filled and should be dropped.
+    // False when the record is truncated, damaged or not one Kestor writes
+    // (see IsPasswordBlock); the site is then partly filled and should be
+    // dropped.
     bool Deserialize(ArchiveReader& reader);
+
+    // Whether a stored 64-byte block unscrambles to what every writer puts
+    // there: the password's bytes, then zeros up to the end. Blocks of zeros
+    // or other garbage fail, so such bytes never read as profiles.
+    static bool IsPasswordBlock(const std::string& block);
 
     // The 64-byte block for a password; one longer than 63 bytes is cut to
     // 63 (at a character boundary, so no UTF-8 character is split).

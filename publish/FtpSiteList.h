@@ -18,13 +18,23 @@ public:
     // "sites.dat" in the configuration folder.
     static std::string DefaultPath();
 
-    // Replaces the list with the profiles of the file. A missing or foreign
-    // file leaves the list empty; a damaged record ends reading and keeps the
-    // profiles before it. True when the file was read and its header matched.
+    // Replaces the list with the profiles of the file. A missing file leaves
+    // the list empty. A damaged one (another header, a profile cut short or
+    // not plausible) keeps the profiles before the damage, is moved aside
+    // beside the file, and DamageNotice() says so. True when the file was
+    // read and its header matched.
     bool Load(const std::string& path = DefaultPath());
-    // Writes the header and every profile, replacing the file in one step,
-    // readable by the owner only (it holds passwords).
-    bool Save(const std::string& path = DefaultPath()) const;
+    // Under the file's lock, reads the file again and applies this list's
+    // additions, overwrites and removals since the last load or save to it,
+    // so profiles another program saved meanwhile are kept; then replaces
+    // the file in one step, readable by the owner only (it holds passwords),
+    // and takes the result as the list. Indices may change: find a profile
+    // again with IndexOf. False when the file could not be read or written.
+    bool Save(const std::string& path = DefaultPath());
+
+    // A message for the user when the last Load, or a Save since, found the
+    // file damaged and moved it aside; empty otherwise.
+    const std::string& DamageNotice() const { return notice_; }
 
     const std::vector<CFtpSite>& Sites() const { return sites_; }
 
@@ -39,6 +49,8 @@ public:
     bool ContainsName(const std::string& name) const;
     // The index of the first profile with this name, ignoring case.
     std::optional<size_t> FindByName(const std::string& name) const;
+    // The index of the first profile equal to `site` in every field.
+    std::optional<size_t> IndexOf(const CFtpSite& site) const;
 
     // The rows of the Site Manager's list: names sorted alphabetically.
     std::vector<FtpSiteRow> SortedRows() const;
@@ -47,5 +59,16 @@ public:
     static std::string FileHeader();
 
 private:
+    // One change made through this list, replayed on the file's profiles.
+    struct Change {
+        enum class Kind { Add, Overwrite, Remove } What;
+        CFtpSite Before; // the profile overwritten or removed
+        CFtpSite After;  // the profile added or written
+    };
+
+    static void Apply(const Change& change, std::vector<CFtpSite>& sites);
+
     std::vector<CFtpSite> sites_;
+    std::vector<Change> changes_;
+    std::string notice_;
 };

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr size_t kBlockSize = 1024;
-constexpr int kPathNotFound = 3;
-constexpr int kOutOfMemory = 8;
 
 std::int64_t NowMs() {
     using namespace std::chrono;
@@ -27,10 +25,12 @@ std::string WithForwardSlashes(std::string path) {
     return path;
 }
 
-// A file descriptor closed when it goes out of scope.
+// A file descriptor closed when it goes out of scope. Opened without
+// blocking, so that a pipe put in the file's place cannot stall the upload.
 class LocalFile {
 public:
-    explicit LocalFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit LocalFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
     ~LocalFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -38,6 +38,11 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    bool IsRegular() const {
+        struct stat info {};
+        return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    }
     std::uint64_t Size() const {
         struct stat info {};
         return ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -70,7 +75,7 @@ FtpTransferRun::FtpTransferRun(const FtpTransferSettings& settings, IFtpTransfer
 
 FtpTransferResult FtpTransferRun::Execute() {
     FtpConnection connection(cancel_);
-    if (!connection.IsOpen()) return Failure(kIdsSessionFailed, kOutOfMemory, std::string());
+    if (!connection.IsOpen()) return Failure(kIdsSessionFailed, kFtpOutOfMemory, std::string());
     if (Cancelled()) return Cancellation();
 
     using Step = StepResult (FtpTransferRun::*)(FtpConnection&);
@@ -81,6 +86,7 @@ FtpTransferResult FtpTransferRun::Execute() {
     if (StepResult end = SplitLocalSource()) return *end;
 
     entries_ = BuildLocalFileList(baseFolder_, pattern_);
+    boundary_.emplace(baseFolder_);
     Status("Preparing remote folders");
     for (Step step : {&FtpTransferRun::CreateRemotePath, &FtpTransferRun::CreateSubFolders,
                       &FtpTransferRun::UploadFiles}) {
@@ -125,13 +131,15 @@ FtpTransferRun::StepResult FtpTransferRun::ReadLoginDirectory(FtpConnection& con
 FtpTransferRun::StepResult FtpTransferRun::SplitLocalSource() {
     const std::string& source = settings_.LocalSource;
     size_t slash = source.rfind('/');
-    if (slash == std::string::npos) return Failure(kIdsConnectFailed, kPathNotFound, std::string());
+    if (slash == std::string::npos)
+        return Failure(kIdsConnectFailed, kFtpPathNotFound, std::string());
     baseFolder_ = source.substr(0, slash + 1);
     pattern_ = source.substr(slash + 1);
     if (pattern_.empty()) pattern_ = "*";
     // A missing album folder would otherwise upload nothing and still
     // report success.
-    if (!FolderCanBeListed(baseFolder_)) return Failure(kIdsLocalOpenFailed, errno, std::string());
+    if (!FolderCanBeListed(baseFolder_))
+        return LocalFailure(kIdsLocalOpenFailed, errno, baseFolder_);
     return std::nullopt;
 }
 
@@ -182,7 +190,10 @@ FtpTransferRun::StepResult FtpTransferRun::UploadFile(FtpConnection& connection,
     // The local file is opened first, so that a file that cannot be read
     // does not cost the server's copy.
     LocalFile file(entry.Path);
-    if (!file.IsOpen()) return Failure(kIdsLocalOpenFailed, errno, std::string());
+    if (!file.IsOpen()) return LocalFailure(kIdsLocalOpenFailed, errno, entry.Path);
+    // The list was made a while ago: what is open now must still be a
+    // regular file inside the album, or it is left out as the list would.
+    if (!file.IsRegular() || !boundary_->HoldsOpenFile(file.Descriptor())) return std::nullopt;
     meter_.StartFile(file.Size(), remoteName, NowMs());
 
     bool started = false;
@@ -200,7 +211,7 @@ FtpTransferRun::StepResult FtpTransferRun::UploadFile(FtpConnection& connection,
     };
     int code = connection.StoreFile(remoteName, source);
     if (Cancelled()) return Cancellation();
-    if (readError != 0) return Failure(kIdsLocalReadFailed, readError, std::string());
+    if (readError != 0) return LocalFailure(kIdsLocalReadFailed, readError, entry.Path);
     if (code == 0) return std::nullopt;
     return Failure(started ? kIdsWriteFailed : kIdsRemoteOpenFailed, code,
                    connection.LastResponse());
@@ -228,6 +239,13 @@ FtpTransferResult FtpTransferRun::Failure(int code, std::string message) {
 
 FtpTransferResult FtpTransferRun::Failure(int id, int code, const std::string& lastResponse) {
     return Failure(code, FtpErrorMessage(id, code, lastResponse));
+}
+
+// The messages of local files name the file on a line of its own, after the
+// string's text: with only the error a user of a large album cannot tell
+// which of its files is the one.
+FtpTransferResult FtpTransferRun::LocalFailure(int id, int code, const std::string& path) {
+    return Failure(code, FtpErrorMessage(id, code, std::string()) + "\n" + path);
 }
 
 FtpTransferResult FtpTransferRun::Cancellation() {

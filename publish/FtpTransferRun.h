@@ -2,6 +2,7 @@
 // One upload from start to end, run on the calling thread: connect and log
 // in, recreate the album's folder tree under the remote path, send every file.
 
+#include "publish/AlbumBoundary.h"
 #include "publish/FtpConnection.h"
 #include "publish/FtpProgressMeter.h"
 #include "publish/FtpTransferObserver.h"
@@ -47,6 +48,7 @@ private:
 
     static FtpTransferResult Failure(int code, std::string message);
     static FtpTransferResult Failure(int id, int code, const std::string& lastResponse);
+    static FtpTransferResult LocalFailure(int id, int code, const std::string& path);
     static FtpTransferResult Cancellation();
 
     FtpTransferSettings settings_;
@@ -58,4 +60,5 @@ private:
     std::string baseFolder_;
     std::string pattern_;
     std::vector<LocalFileEntry> entries_;
+    std::optional<AlbumBoundary> boundary_; // set with the list
 };

@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/PathText.h"
+#include "publish/AlbumBoundary.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,17 +12,17 @@
 
 namespace {
 
-// Where a folder lives on disk: a link back to a folder being packed must not
-// make the packing go round in circles.
-struct FolderIdentity {
+// Where a file or folder lives on disk: a link back to a folder being packed
+// must not make the packing go round in circles.
+struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const FolderIdentity& other) const {
+    bool operator==(const FileIdentity& other) const {
         return device == other.device && inode == other.inode;
     }
 };
 
-bool IdentityOf(const std::string& path, FolderIdentity& identity) {
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;
     identity = {info.st_dev, info.st_ino};
@@ -46,16 +47,21 @@ bool IsSkippedFileName(const std::string& name) {
 
 class FolderPacker {
 public:
-    explicit FolderPacker(ZipArchive& archive) : archive_(archive) {}
+    FolderPacker(ZipArchive& archive, const std::string& root, const std::string& leaveOut)
+        : archive_(archive), boundary_(root) {
+        hasLeftOut_ = !leaveOut.empty() && IdentityOf(leaveOut, leftOut_);
+    }
 
     ZipResult PackFolder(const std::string& folder, const std::string& relative) {
-        FolderIdentity self;
+        FileIdentity self;
         bool known = IdentityOf(folder, self);
         if (known) ancestors_.push_back(self);
         ZipResult result = PackEntries(folder, relative);
         if (known) ancestors_.pop_back();
         return result;
     }
+
+    const std::string& FailedPath() const { return failedPath_; }
 
 private:
     ZipResult PackEntries(const std::string& folder, const std::string& relative) {
@@ -71,8 +77,8 @@ private:
 
     ZipResult PackSubfolder(const std::string& path, const std::string& name,
                             const std::string& ownName) {
-        if (ownName.front() == '.') return kZipOk;
-        FolderIdentity identity;
+        if (ownName.front() == '.' || !boundary_.Holds(path)) return kZipOk;
+        FileIdentity identity;
         if (IdentityOf(path, identity) &&
             std::find(ancestors_.begin(), ancestors_.end(), identity) != ancestors_.end())
             return kZipOk;
@@ -81,19 +87,34 @@ private:
 
     ZipResult PackFile(const std::string& path, const std::string& name,
                        const std::string& ownName) {
-        if (IsSkippedFileName(ownName)) return kZipOk;
-        if (!IsRegularFile(path) || ZipWritesTo(archive_, path)) return kZipOk;
-        return ZipAdd(archive_, name, path);
+        if (IsSkippedFileName(ownName) || !IsRegularFile(path)) return kZipOk;
+        if (!boundary_.Holds(path) || ZipWritesTo(archive_, path) || IsLeftOut(path)) return kZipOk;
+        ZipResult result = ZipAdd(archive_, name, path);
+        if (result != kZipOk) failedPath_ = path;
+        return result;
+    }
+
+    bool IsLeftOut(const std::string& path) const {
+        FileIdentity identity;
+        return hasLeftOut_ && IdentityOf(path, identity) && identity == leftOut_;
     }
 
     ZipArchive& archive_;
-    std::vector<FolderIdentity> ancestors_;
+    AlbumBoundary boundary_;
+    std::vector<FileIdentity> ancestors_;
+    FileIdentity leftOut_;
+    bool hasLeftOut_ = false;
+    std::string failedPath_;
 };
 
 } // namespace
 
-ZipResult ZipFolder(ZipArchive& archive, const std::string& folder) {
+ZipResult ZipFolder(ZipArchive& archive, const std::string& folder, std::string* failedPath,
+                    const std::string& leaveOut) {
     std::string root = EnsureTrailingSeparator(folder);
     if (!CanList(root)) return kZipNoFile;
-    return FolderPacker(archive).PackFolder(root, std::string());
+    FolderPacker packer(archive, root, leaveOut);
+    ZipResult result = packer.PackFolder(root, std::string());
+    if (failedPath) *failedPath = packer.FailedPath();
+    return result;
 }

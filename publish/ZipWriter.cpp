@@ -1,6 +1,7 @@
 #include "publish/ZipWriter.h"
 
 #include "platform/PathText.h"
+#include "platform/Utf8Text.h"
 
 #include <zlib.h>
 
@@ -24,8 +25,9 @@ constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 constexpr uint16_t kVersionMadeBy = 0x0B17; // host 11, zip 2.3
 constexpr uint16_t kVersionNeeded = 20;
 constexpr uint16_t kFlagSizesFollow = 0x0008;
-// Names are UTF-8 on this platform; readers are told so, or they would take
-// them for an old DOS code page and garble every non-ASCII name.
+// Readers are told which names are UTF-8, or they would take them for an old
+// DOS code page and garble every non-ASCII name. The flag on a name that is
+// not UTF-8 makes strict readers (Python's zipfile) refuse the whole archive.
 constexpr uint16_t kFlagUtf8Name = 0x0800;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
@@ -36,10 +38,9 @@ constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemLevel = 8;
 constexpr size_t kChunkSize = 16384;
 constexpr size_t kMaxNameLength = 0xFFFF;
-constexpr size_t kMaxEntries = 0xFFFF;
-// 0xFFFFFFFF in a size or offset tells readers to look for Zip64 fields, which
-// this writer does not write; everything must stay below it.
-constexpr uint64_t kLimit32 = 0xFFFFFFFF;
+// The format's own limits (ZipLimits' defaults) are below 0xFFFFFFFF: that
+// value in a size or offset tells readers to look for Zip64 fields, which this
+// writer does not write.
 
 constexpr uint32_t kDosReadOnly = 0x01;
 constexpr uint32_t kDosHidden = 0x02;
@@ -263,6 +264,10 @@ bool HasNonAsciiByte(const std::string& text) {
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+bool IsMarkedUtf8(const std::string& name) {
+    return HasNonAsciiByte(name) && RepairUtf8(name) == name;
+}
+
 struct ZipEntry {
     std::string name;
     uint16_t flags = 0;
@@ -361,7 +366,7 @@ private:
 
 class ZipArchive {
 public:
-    static ZipResult Create(const std::string& path, ZipHandle& archive);
+    static ZipResult Create(const std::string& path, const ZipLimits& limits, ZipHandle& archive);
     ZipResult Add(const std::string& name, const std::string& sourcePath);
     ZipResult Close();
     bool WritesTo(const std::string& path) const;
@@ -384,6 +389,7 @@ private:
     }
 
     UniqueFd file_;
+    ZipLimits limits_;
     bool seekable_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
@@ -393,9 +399,10 @@ private:
     bool closed_ = false;
 };
 
-ZipResult ZipArchive::Create(const std::string& path, ZipHandle& archive) {
+ZipResult ZipArchive::Create(const std::string& path, const ZipLimits& limits, ZipHandle& archive) {
     archive.reset();
     ZipHandle created(new ZipArchive());
+    created->limits_ = limits;
     created->file_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     struct stat info {};
     if (!created->file_.valid() || ::fstat(created->file_.get(), &info) != 0) return kZipNoFile;
@@ -422,7 +429,7 @@ ZipResult ZipArchive::CheckCanAdd(const std::string& name) const {
     if (stickyError_ != kZipOk) return kZipPrevious;
     if (closed_) return kZipEnded;
     if (name.empty() || name.size() > kMaxNameLength) return kZipArgs;
-    if (entries_.size() >= kMaxEntries) return kZipTooLarge;
+    if (entries_.size() >= limits_.Entries) return kZipTooManyEntries;
     return kZipOk;
 }
 
@@ -433,7 +440,7 @@ ZipResult ZipArchive::OpenSource(const std::string& sourcePath, UniqueFd& source
     if (!source.valid() || !ReadSourceFacts(source.get(), facts)) return kZipNoFile;
     if (!facts.isDirectory && !S_ISREG(facts.mode)) return kZipNoFile;
     if (facts.device == device_ && facts.inode == inode_) return kZipArgs;
-    if (facts.size >= kLimit32) return kZipTooLarge;
+    if (facts.size > limits_.MemberSize) return kZipTooLarge;
     return kZipOk;
 }
 
@@ -444,7 +451,7 @@ ZipEntry ZipArchive::StartEntry(const std::string& name, const std::string& sour
     if (facts.isDirectory && entry.name.back() != '/') entry.name += '/';
     entry.method =
         facts.isDirectory || IsStoredByName(entry.name) ? kMethodStored : kMethodDeflated;
-    entry.flags = kFlagSizesFollow | (HasNonAsciiByte(entry.name) ? kFlagUtf8Name : 0);
+    entry.flags = kFlagSizesFollow | (IsMarkedUtf8(entry.name) ? kFlagUtf8Name : 0);
     entry.dosDateTime = DosDateTime(facts.modified.tv_sec);
     entry.size = facts.isDirectory ? 0 : facts.size;
     entry.compressedSize = entry.method == kMethodStored ? entry.size : 0;
@@ -540,7 +547,8 @@ ZipResult ZipArchive::CopyDeflated(int source, ZipEntry& entry, uint64_t& bytesR
 // The sizes and CRC are known now: the local header gets them (and loses the
 // "sizes follow" flag). Output that cannot be rewound gets a data descriptor.
 ZipResult ZipArchive::FinishEntry(ZipEntry& entry) {
-    if (entry.compressedSize >= kLimit32 || offset_ >= kLimit32) return kZipTooLarge;
+    if (entry.compressedSize > limits_.MemberSize) return kZipTooLarge;
+    if (offset_ > limits_.ArchiveSize) return kZipArchiveTooLarge;
     if (!seekable_) {
         RecordBytes descriptor;
         descriptor.U32(kDataDescriptorSignature);
@@ -593,7 +601,11 @@ void ZipArchiveDeleter::operator()(ZipArchive* archive) const {
 // ---- the public calls -------------------------------------------------------------
 
 ZipResult CreateZip(const std::string& path, ZipHandle& archive) {
-    return ZipArchive::Create(path, archive);
+    return ZipArchive::Create(path, ZipLimits(), archive);
+}
+
+ZipResult CreateZip(const std::string& path, ZipHandle& archive, const ZipLimits& limits) {
+    return ZipArchive::Create(path, limits, archive);
 }
 
 ZipResult ZipAdd(ZipArchive& archive, const std::string& name, const std::string& sourcePath) {
@@ -649,6 +661,10 @@ const char* ZipResultText(uint32_t code) {
         return "Caller: mixing creation and opening of zip";
     case kZipTooLarge:
         return "Caller: the file is too large for a zip archive";
+    case kZipTooManyEntries:
+        return "Caller: the archive has too many entries (a zip archive holds at most 65535)";
+    case kZipArchiveTooLarge:
+        return "Caller: the archive would grow past 4 GiB, more than a zip archive holds";
     case kZipNotInitialised:
         return "Zip-bug: internal initialisation not completed";
     case kZipSeek:

@@ -8,9 +8,14 @@
 //   if (result == kZipOk) result = ZipAdd(*zip, "main/a.jpg", "/home/ann/out/main/a.jpg");
 //   ZipResult closed = CloseZip(zip);  // always frees the archive
 //
-// No Zip64: a member of 4 GiB or more, an archive growing past 4 GiB or more
-// than 65535 members are refused with kZipTooLarge instead of being written in
-// a form readers would misread.
+// No Zip64: a member of 4 GiB or more is refused with kZipTooLarge, one that
+// would make the archive grow past 4 GiB with kZipArchiveTooLarge, a 65536th
+// with kZipTooManyEntries, instead of being written in a form readers would
+// misread.
+//
+// Names are bytes, as file names are here. Those that are valid UTF-8 are
+// marked so; others (Latin-1 names from older disks) are stored as they are,
+// unmarked, which every reader accepts and extracts under the same bytes.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +40,8 @@ enum ZipResult : uint32_t {
     kZipPartialUnzip = 0x00070000,
     kZipMixed = 0x00080000,
     kZipTooLarge = 0x00090000,
+    kZipTooManyEntries = 0x000A0000,
+    kZipArchiveTooLarge = 0x000B0000,
     kZipNotInitialised = 0x01000000,
     kZipSeek = 0x02000000,
     kZipNoChange = 0x04000000,
@@ -51,9 +58,17 @@ struct ZipArchiveDeleter {
 // Dropping an archive without CloseZip closes it the same way.
 using ZipHandle = std::unique_ptr<ZipArchive, ZipArchiveDeleter>;
 
+// What the format can hold; tests lower them to reach them with small files.
+struct ZipLimits {
+    std::uint64_t MemberSize = 0xFFFFFFFE;  // bytes of one member, before and after deflating
+    std::uint64_t ArchiveSize = 0xFFFFFFFE; // offsets of members and the directory
+    std::size_t Entries = 0xFFFF;
+};
+
 // Creates or truncates the file at path. On failure `archive` stays empty and
 // the result is kZipNoFile.
 ZipResult CreateZip(const std::string& path, ZipHandle& archive);
+ZipResult CreateZip(const std::string& path, ZipHandle& archive, const ZipLimits& limits);
 
 // Appends the file (or, for a folder, a folder entry) at sourcePath under
 // name; "\" in the name becomes "/". A write failure is remembered: every

@@ -1,11 +1,12 @@
 #include "AlbumSettings.h"
 
+#include "CleanRefusal.h"
 #include "ConfigStore.h"
 #include "TemplateDescriptor.h"
 
 #include "platform/DirectoryListing.h"
+#include "platform/OutputFolderLock.h"
 #include "platform/PathText.h"
-#include "platform/ProgramFolders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -130,17 +131,13 @@ std::string CleanFolderQuestion(const std::string& folder) {
            "click 'no' will overwrite the same files.";
 }
 
-bool IsProtectedFolder(const std::string& folder) {
-    std::string target = ResolvedPath(folder);
-    std::string home = ResolvedPath(HomeFolder());
-    return target == "/" || home == target || IsPathInside(home, target);
-}
-
-int CleanOutputFolder(const std::string& folder, std::string& message) {
-    if (IsProtectedFolder(folder)) {
-        message = "The output folder " + folder +
-                  " holds your home folder; Kestor will not delete its contents. "
-                  "Please choose another output folder.";
+int CleanOutputFolder(const std::string& folder, const std::string& templateRoot,
+                      std::string& message) {
+    message = CleanRefusal(folder, templateRoot);
+    if (!message.empty()) return -1;
+    OutputFolderLock lock(folder);
+    if (lock.IsBusy()) {
+        message = OutputFolderBusyMessage(folder);
         return -1;
     }
     DeleteFolderContents(folder);
@@ -174,7 +171,9 @@ int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
     if (FolderHoldsAnything(folder)) {
         CleanAnswer answer = ask(CleanFolderQuestion(folder));
         if (answer == CleanAnswer::Cancel) return -1;
-        if (answer == CleanAnswer::Yes && CleanOutputFolder(folder, message) != 0) return -1;
+        if (answer == CleanAnswer::Yes &&
+            CleanOutputFolder(folder, config.TemplatePath, message) != 0)
+            return -1;
     }
 
     config.TemplateIndex = static_cast<int32_t>(values.TemplateIndex);

@@ -50,14 +50,13 @@ enum class CleanAnswer { Yes, No, Cancel };
 // The question asked when the output folder is not empty.
 std::string CleanFolderQuestion(const std::string& folder);
 
-// True for folders that are never emptied: "/", the user's home folder and
-// every folder that holds it.
-bool IsProtectedFolder(const std::string& folder);
-
 // "Yes" to the clean question: deletes every file of the folder and every
 // sub-folder whose name does not begin with "." (then the folder itself when it
-// is left empty). Refuses protected folders. Returns 0, or -1 with a message.
-int CleanOutputFolder(const std::string& folder, std::string& message);
+// is left empty). Refuses the folders CleanRefusal names (`templateRoot` is the
+// configured template root) and a folder that another Kestor run is writing
+// into. Returns 0, or -1 with a message.
+int CleanOutputFolder(const std::string& folder, const std::string& templateRoot,
+                      std::string& message);
 
 struct GeneralPageValues {
     std::string Title;

@@ -2,13 +2,48 @@
 
 #include "shell/ImageDragData.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
 
-ThumbnailModel::ThumbnailModel(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+
+// Enough for every thumbnail on a large screen several times over, at any
+// pixel ratio, while the rows themselves hold a tenth of that per thumbnail.
+constexpr int kPixmapCacheKilobytes = 32 * 1024;
+// Indistinguishable from the loader's pixels at list size.
+constexpr int kJpegQuality = 90;
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) return QByteArray();
+    return bytes;
+}
+
+// The thumbnail's pixels in little room: JPEG, or lossless PNG should the
+// JPEG plug-in be missing (reading tells them apart).
+QByteArray Compressed(const QImage& image) {
+    const QByteArray jpeg = Encoded(image, "jpeg");
+    return jpeg.isEmpty() ? Encoded(image, "png") : jpeg;
+}
+
+int CostInKilobytes(const QPixmap& pixmap) {
+    const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
+    return static_cast<int>(std::max<qint64>(1, bytes / 1024));
+}
+
+} // namespace
+
+ThumbnailModel::ThumbnailModel(QObject* parent)
+    : QAbstractListModel(parent), pixmaps_(kPixmapCacheKilobytes) {}
 
 QSize ThumbnailModel::ThumbnailSize() {
     return QSize(120, 80);
@@ -17,6 +52,7 @@ QSize ThumbnailModel::ThumbnailSize() {
 void ThumbnailModel::StartLoad(quint64 load) {
     beginResetModel();
     rows_.clear();
+    pixmaps_.clear();
     currentLoad_ = load;
     endResetModel();
 }
@@ -34,7 +70,7 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return row.Name;
     case Qt::DecorationRole:
-        return row.Made ? row.Pixmap : PendingPixmap();
+        return row.State == Look::Pending ? PendingPixmap() : Thumbnail(index.row());
     default:
         return QVariant();
     }
@@ -64,20 +100,24 @@ QMimeData* ThumbnailModel::mimeData(const QModelIndexList& indexes) const {
 
 QPixmap ThumbnailModel::Thumbnail(int row) const {
     if (row < 0 || row >= rowCount()) return QPixmap();
-    const Row& entry = rows_[static_cast<size_t>(row)];
-    return entry.Made ? entry.Pixmap : QPixmap();
+    switch (rows_[static_cast<size_t>(row)].State) {
+    case Look::Pending:
+        return QPixmap();
+    case Look::Broken:
+        return PlaceholderPixmap();
+    case Look::Made:
+        return MadePixmap(row);
+    }
+    return QPixmap();
 }
 
 bool ThumbnailModel::HasThumbnail(int row) const {
-    return row >= 0 && row < rowCount() && rows_[static_cast<size_t>(row)].Made;
+    return row >= 0 && row < rowCount() && rows_[static_cast<size_t>(row)].State != Look::Pending;
 }
 
 void ThumbnailModel::ReplaceThumbnail(int row, const QImage& image) {
     if (row < 0 || row >= rowCount()) return;
-    Row& entry = rows_[static_cast<size_t>(row)];
-    entry.Pixmap = image.isNull() ? PlaceholderPixmap() : FromImage(image);
-    entry.Made = true;
-    Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
+    StoreThumbnail(row, image);
 }
 
 void ThumbnailModel::OnRowsInserted(quint64 load, int first, const QStringList& names) {
@@ -86,20 +126,39 @@ void ThumbnailModel::OnRowsInserted(quint64 load, int first, const QStringList& 
     if (first != rowCount()) return;
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(names.size()) - 1);
     for (const QString& name : names)
-        rows_.push_back({name, QPixmap(), false});
+        rows_.push_back({name, QByteArray(), Look::Pending});
     endInsertRows();
 }
 
 void ThumbnailModel::OnThumbnailReady(quint64 load, int row, const QImage& thumbnail) {
     if (load != currentLoad_ || row < 0 || row >= rowCount()) return;
-    Row& entry = rows_[static_cast<size_t>(row)];
-    entry.Pixmap = thumbnail.isNull() ? PlaceholderPixmap() : FromImage(thumbnail);
-    entry.Made = true;
-    Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
+    StoreThumbnail(row, thumbnail);
 }
 
 void ThumbnailModel::OnLoadFinished(quint64 load, bool) {
     if (load == currentLoad_) Q_EMIT LoadDone(load);
+}
+
+void ThumbnailModel::StoreThumbnail(int row, const QImage& image) {
+    Row& entry = rows_[static_cast<size_t>(row)];
+    pixmaps_.remove(row);
+    entry.Bytes = image.isNull() ? QByteArray() : Compressed(image);
+    entry.State = entry.Bytes.isEmpty() ? Look::Broken : Look::Made;
+    if (entry.State == Look::Made) {
+        // A new thumbnail is about to be painted: no need to decode it again.
+        const QPixmap pixmap = FromImage(image);
+        pixmaps_.insert(row, new QPixmap(pixmap), CostInKilobytes(pixmap));
+    }
+    Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
+}
+
+QPixmap ThumbnailModel::MadePixmap(int row) const {
+    if (const QPixmap* cached = pixmaps_.object(row)) return *cached;
+    QImage image;
+    if (!image.loadFromData(rows_[static_cast<size_t>(row)].Bytes)) return PlaceholderPixmap();
+    const QPixmap pixmap = FromImage(image);
+    pixmaps_.insert(row, new QPixmap(pixmap), CostInKilobytes(pixmap));
+    return pixmap;
 }
 
 QPixmap ThumbnailModel::FromImage(const QImage& image) const {

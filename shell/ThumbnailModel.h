@@ -3,8 +3,15 @@
 // its name and, once the loader has made it, its thumbnail. Rows and
 // thumbnails arrive from the loader; events of a load that is no longer the
 // current one are dropped, so a slow old folder never shows among the new rows.
+//
+// A folder may hold thousands of photos, and a 32-bit pixmap per row costs
+// 150 KB at a device pixel ratio of 2. Each thumbnail is therefore kept as a
+// small JPEG, and only the rows the view paints are decoded into pixmaps, in a
+// cache of bounded size.
 
 #include <QAbstractListModel>
+#include <QByteArray>
+#include <QCache>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -50,16 +57,26 @@ Q_SIGNALS:
     void LoadDone(quint64 load);
 
 private:
-    struct Row {
-        QString Name;
-        QPixmap Pixmap;
-        bool Made = false;
+    enum class Look : quint8 {
+        Pending, // not made yet
+        Made,    // its own pixels, in `Bytes`
+        Broken,  // could not be decoded: the placeholder
     };
 
+    struct Row {
+        QString Name;
+        QByteArray Bytes; // the made thumbnail, compressed
+        Look State = Look::Pending;
+    };
+
+    void StoreThumbnail(int row, const QImage& image);
+    QPixmap MadePixmap(int row) const;
     QPixmap PendingPixmap() const;
     QPixmap FromImage(const QImage& image) const;
 
     std::vector<Row> rows_;
+    // Pixmaps of the rows drawn lately, by row; the cost is in kilobytes.
+    mutable QCache<int, QPixmap> pixmaps_;
     quint64 currentLoad_ = 0;
     double ratio_ = 1.0;
     mutable QPixmap placeholder_;

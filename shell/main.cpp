@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 #include <iostream>
@@ -45,6 +46,14 @@ int main(int argc, char* argv[]) {
         if (QScreen* screen = QApplication::primaryScreen())
             frame.setGeometry(screen->availableGeometry());
         frame.showMaximized();
+        if (!history.DamageNotice().empty()) {
+            // The damaged history was set aside and what could be read kept:
+            // say so once, over the window.
+            const QString notice = QString::fromStdString(history.DamageNotice());
+            QTimer::singleShot(0, &frame, [&frame, notice] {
+                QMessageBox::warning(&frame, "Brackenly Web Album", notice);
+            });
+        }
         result = app.exec();
     }
 

@@ -232,6 +232,9 @@ struct Program {
         QApplication::setWindowIcon(AppIcon("kestor"));
         if (!StartImaging()) return false;
         LoadConfig(Config);
+        // A fresh configuration asks for the wizard at start, a modal dialog
+        // that would stop the measurement; a returning user has it off.
+        Config.ShowWizard = 0;
         History.LoadHistory();
         SettingsLoadedMs = SinceProcessStartMs();
         Frame = std::make_unique<MainFrame>(Config, History);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -69,6 +70,14 @@ SiteManagerDialog::SiteManagerDialog(QWidget* parent, MessagePrompt prompt)
     SetTabOrder();
 
     sites_.Load();
+    if (!sites_.DamageNotice().empty()) {
+        // Told once, over the dialog, when the damaged list has been set aside.
+        MessageRequest request;
+        request.Icon = QMessageBox::Warning;
+        request.Title = tr("Brackenly Web Album");
+        request.Text = QString::fromStdString(sites_.DamageNotice());
+        QTimer::singleShot(0, this, [this, request] { prompt_(this, request); });
+    }
     const int lastRow = profile_.LastSelectedSite();
     FillList(std::nullopt);
     SelectRow(lastRow);
@@ -240,9 +249,9 @@ std::optional<size_t> SiteManagerDialog::SelectedIndex() const {
 }
 
 void SiteManagerDialog::AddWizardProfile(const CFtpSite& site, bool connectNow) {
-    const size_t index = sites_.Add(site);
-    FillList(index);
-    SaveList();
+    sites_.Add(site);
+    SaveList(); // may bring in profiles saved elsewhere: find the new one again
+    FillList(sites_.IndexOf(site));
     if (connectNow) accept();
 }
 
@@ -359,8 +368,9 @@ void SiteManagerDialog::AddProfile() {
     }
     CFtpSite site = Site();
     site.Reserved = 0;
-    FillList(sites_.Add(site));
+    sites_.Add(site);
     SaveList();
+    FillList(sites_.IndexOf(site));
 }
 
 void SiteManagerDialog::SaveProfile() {
@@ -373,16 +383,16 @@ void SiteManagerDialog::SaveProfile() {
     CFtpSite site = Site();
     site.Reserved = sites_.Sites()[*index].Reserved;
     sites_.Overwrite(*index, site);
-    FillList(*index);
     SaveList();
+    FillList(sites_.IndexOf(site));
 }
 
 void SiteManagerDialog::RemoveProfile() {
     const std::optional<size_t> index = SelectedIndex();
     if (!index) return;
     sites_.Remove(*index);
-    FillList(std::nullopt);
     SaveList();
+    FillList(std::nullopt);
     if (list_->count() == 0) {
         // Nothing left to show: the fields of the removed profile go too.
         ShowSite(FreshSite());

@@ -57,8 +57,9 @@ protected:
 
     CommandResult Generate(const std::string& arguments) {
         return RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
-                          " HOME=" + ShellQuoted(base_ / "home") + " " + KESTOR_CLI + " generate " +
-                          arguments);
+                          " HOME=" + ShellQuoted(base_ / "home") +
+                          " XDG_CACHE_HOME=" + ShellQuoted(base_ / "cache") + " " + KESTOR_CLI +
+                          " generate " + arguments);
     }
     CommandResult Validate(const fs::path& album) {
         return RunCommandWithErrors("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
@@ -110,7 +111,10 @@ TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
     CommandResult run = Generate("--source " + ShellQuoted(Source()) +
                                  " --template modern --out " + ShellQuoted(Out()) + " --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("1 photo(s) could not be read"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 photo(s) could not be read and were left out:\n  " +
+                              (Source() / "broken.jpg").string() + "\n"),
+              std::string::npos)
+        << run.output;
     std::string page = ReadFileBytes(Out() / "main" / "Beach day.htm");
     EXPECT_NE(page.find("Canon"), std::string::npos);  // the EXIF panel
     std::string index = ReadFileBytes(Out() / "index.htm");

@@ -81,6 +81,32 @@ TEST_F(UploadCommandTest, FailuresExitWithTheEngineMessage) {
     EXPECT_EQ(noSite.status, 2) << noSite.output;
 }
 
+TEST_F(UploadCommandTest, BadInputIsRefusedWithExitTwoBeforeConnecting) {
+    const std::string album = ShellQuoted(Album().string()) + " ";
+    const std::string port = " --port " + std::to_string(server_->Port());
+    struct Case {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {album + "--host ' '" + port, "Invalide host address"},
+        {album + "--host 127.0.0.1" + port + " --remote-path $'web\\r\\nDELE index.htm'",
+         "kestor-cli upload: the remote path holds a line break"},
+        {album + "--host 127.0.0.1" + port + " --user $'kes\\nDELE x'",
+         "kestor-cli upload: the login or password holds a line break"},
+        {album + "--host 127.0.0.1" + port + " --password-file " +
+             ShellQuoted((base_ / "none").string()),
+         "kestor-cli upload: cannot read the password file"},
+    };
+    for (const Case& c : cases) {
+        CommandResult run = RunCommandWithErrors(
+            "bash -c " + ShellQuoted("env KESTOR_CONFIG_DIR=" + ShellQuoted(Config().string()) +
+                                     " " KESTOR_CLI " upload " + c.arguments));
+        EXPECT_EQ(run.status, 2) << c.arguments << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(server_->Commands().empty());
+}
+
 TEST_F(UploadCommandTest, SavedSiteIsListedWithoutItsPasswordAndUsed) {
     CFtpSite site;
     site.ProfileName = "Home server";

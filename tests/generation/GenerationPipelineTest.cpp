@@ -33,6 +33,7 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
     EXPECT_TRUE(outcome.EngineRan);
     EXPECT_EQ(outcome.SkippedPhotos, 1);
+    EXPECT_EQ(outcome.SkippedPaths, std::vector<std::string>{Source() + "broken.jpg"});
 
     for (const char* file : {"index.htm", "main/a.jpg", "main/a.htm", "thumb/a.jpg", "main/b.htm",
                              "Day1/index.htm", "Day1/main/c.jpg", "Day1/thumb/c.jpg",
@@ -89,6 +90,35 @@ TEST_F(PipelineTest, SameBaseNamesInOneFolderNoLongerOverwriteEachOther) {
     EXPECT_TRUE(Exists("main/x.jpg"));
     EXPECT_TRUE(Exists("main/x_2.jpg"));
     EXPECT_TRUE(Exists("main/x_2.htm"));
+}
+
+TEST_F(PipelineTest, SiblingFoldersOfOneNameGetOutputFoldersOfTheirOwn) {
+    AddPhoto("a.jpg");
+    AddPhoto("x/b.jpg", "Nikon_D70.jpg");
+    AddPhoto("y/c.jpg", "Pentax_K10D.jpg");
+    album_.ImportFolder(Source(), false);
+    AlbumProject::Node* root = album_.RootNode();
+    // Two sub-folders named alike (as a project file can hold) and one named
+    // like the root's own image folder.
+    const std::pair<const char*, const char*> folders[] = {
+        {"Day", "x/b.jpg"}, {"Day", "y/c.jpg"}, {"main", "y/c.jpg"}};
+    for (const auto& [name, photo] : folders) {
+        AlbumFolder folder;
+        folder.FolderPath = root->Folder().FolderPath + name + "/";
+        AlbumProject::Node* node = album_.AddFolder(root, name, folder);
+        album_.AppendImage(node->Folder(), Source() + photo, AlbumImage());
+    }
+    GenerationOutcome outcome = Generate(2, false);
+    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+
+    // The root links each folder by the name its pages were written under.
+    EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61|Day,Day_2,main_2");
+    EXPECT_EQ(ReadFileBytes(Output() + "Day/index.htm").substr(0, 6), "b.jpg:");
+    EXPECT_EQ(ReadFileBytes(Output() + "Day_2/index.htm").substr(0, 6), "c.jpg:");
+    EXPECT_EQ(ReadFileBytes(Output() + "main_2/index.htm").substr(0, 6), "c.jpg:");
+    for (const char* file : {"main/a.jpg", "main/a.htm", "Day/main/b.htm", "Day_2/main/c.jpg",
+                             "Day_2/thumb/c.jpg", "main_2/main/c.htm"})
+        EXPECT_TRUE(Exists(file)) << file;
 }
 
 TEST_F(PipelineTest, WatermarkOnlyOnMainImages) {

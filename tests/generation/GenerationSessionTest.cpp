@@ -13,6 +13,12 @@ namespace {
 
 class SessionTest : public PipelineTest {
 protected:
+    // Output folder locks and marks go to a cache folder of the test's own.
+    void SetUp() override {
+        PipelineTest::SetUp();
+        ::setenv("XDG_CACHE_HOME", (base_ / "cache").c_str(), 1);
+    }
+
     GeneralPageValues General() const {
         GeneralPageValues values;
         values.Title = "Trip";
@@ -197,6 +203,71 @@ TEST_F(SessionTest, SavedSettingsWithoutATemplateAreRefused) {
                   [](const std::string&) { return CleanAnswer::No; }, message),
               -1);
     EXPECT_EQ(message, "No template is installed.");
+}
+
+struct UsersEntry {
+    const char* path; // inside the output folder
+    bool replaced;    // a run would replace or delete it
+};
+
+TEST_F(SessionTest, AnswerNoNeverReplacesFilesNoKestorRunWrote) {
+    AddPhoto("a.jpg");
+    AddPhoto("Day1/b.jpg");
+    album_.ImportFolder(Source(), true);
+    const UsersEntry entries[] = {
+        {"index.htm", true},      {"index3.htm", true},     {"frame.htm", true},
+        {"main/mine.jpg", true},  {"thumb/mine.jpg", true}, {"res/site.css", true},
+        {"Day1/index.htm", true}, {"notes.txt", false},     {"index.html", false},
+    };
+    for (const UsersEntry& e : entries) {
+        SCOPED_TRACE(e.path);
+        fs::remove_all(Output());
+        fs::create_directories(fs::path(Output() + e.path).parent_path());
+        WriteFileBytes(Output() + e.path, "the user's own");
+        CKesConfig config = config_;
+        GenerationSession session(album_, config);
+        std::string message;
+        ASSERT_EQ(session.ApplySettings(
+                      General(), CurrentOptions(config),
+                      [](const std::string&) { return CleanAnswer::No; }, message),
+                  0)
+            << message;
+        // The desktop program starts the run right after its settings dialog.
+        session.Start();
+        GenerationOutcome outcome = session.Join();
+        EXPECT_EQ(outcome.Result, e.replaced ? -1 : 0) << outcome.ErrorText;
+        if (e.replaced) {
+            EXPECT_NE(outcome.ErrorText.find("which no Kestor run wrote"), std::string::npos)
+                << outcome.ErrorText;
+            EXPECT_EQ(session.Progress().State.load(), kGenerationFailed);
+        }
+        EXPECT_EQ(ReadFileBytes(Output() + e.path), "the user's own");
+    }
+}
+
+TEST_F(SessionTest, KestorsOwnPagesAreReplacedAndYesCleansTheUsersFiles) {
+    AddPhoto("a.jpg");
+    album_.ImportFolder(Source(), true);
+    auto run = [&](CleanAnswer answer) {
+        GenerationSession session(album_, config_);
+        std::string message;
+        EXPECT_EQ(session.ApplySettings(
+                      General(), CurrentOptions(config_),
+                      [answer](const std::string&) { return answer; }, message),
+                  0)
+            << message;
+        std::string refusal = session.PrepareOutput();
+        if (!refusal.empty()) return refusal;
+        session.Start();
+        return session.Join().ErrorText;
+    };
+    fs::create_directories(Output());
+    WriteFileBytes(Output() + "index.htm", "the user's own");
+    EXPECT_NE(run(CleanAnswer::No).find(Output() + "index.htm"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "the user's own");
+    EXPECT_EQ(run(CleanAnswer::Yes), ""); // the user said the folder may go
+    EXPECT_EQ(run(CleanAnswer::No), "");  // the pages are Kestor's now
+    EXPECT_NE(ReadFileBytes(Output() + "index.htm"), "the user's own");
 }
 
 } // namespace

@@ -89,3 +89,12 @@ TEST_F(AtomicFileTest, ReadingMissingFilesAndFoldersFails) {
     EXPECT_FALSE(ReadWholeFile(dir_.string(), read));
     EXPECT_EQ(read, "kept");
 }
+
+TEST_F(AtomicFileTest, ReadingAFifoFailsAtOnceInsteadOfWaitingForAWriter) {
+    fs::create_directories(dir_);
+    fs::path fifo = dir_ / "state.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read = "kept";
+    EXPECT_FALSE(ReadWholeFile(fifo.string(), read));
+    EXPECT_EQ(read, "kept");
+}

@@ -1,6 +1,7 @@
 #include "publish/FtpSiteList.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/StartTogether.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
     std::string Path() const { return (folder_ / "sites.dat").string(); }
+    std::vector<fs::path> AsideFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().rfind("sites.dat.damaged-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    }
+    std::vector<std::string> Names(const FtpSiteList& list) const {
+        std::vector<std::string> names;
+        for (const CFtpSite& site : list.Sites())
+            names.push_back(site.ProfileName);
+        return names;
+    }
 
     fs::path folder_;
 };
@@ -132,6 +146,7 @@ TEST_F(FtpSiteListTest, PasswordsSurviveUpTo63BytesAndLongerOnesAreCut) {
         ASSERT_EQ(block.size(), 64u);
         EXPECT_EQ(CFtpSite::UnscramblePassword(block), c.expected) << c.password.size();
 
+        fs::remove(Path()); // saving adds to what the file holds
         FtpSiteList list;
         CFtpSite site = Site("p", "h");
         site.Password = c.password;
@@ -198,4 +213,113 @@ TEST_F(FtpSiteListTest, RowsAreSortedByNameAndFollowRemovals) {
     EXPECT_EQ(rowText(), "Apple1=host-apple b0=host-b ");
     EXPECT_FALSE(list.Overwrite(2, Site("x", "y")));
     EXPECT_FALSE(list.Remove(2));
+}
+
+TEST_F(FtpSiteListTest, OnlyBlocksAsKestorWritesThemHoldPasswords) {
+    for (const std::string& password : {std::string(), std::string("pw"), std::string(63, 'x'),
+                                        std::string(90, 'z'), std::string("caf\xC3\xA9")})
+        EXPECT_TRUE(CFtpSite::IsPasswordBlock(CFtpSite::ScramblePassword(password))) << password;
+
+    std::string textAfterTheEnd = CFtpSite::ScramblePassword("pw");
+    textAfterTheEnd[40] = static_cast<char>(textAfterTheEnd[40] ^ 0x01);
+    std::string noEnd(64, '\0');
+    for (size_t i = 0; i < noEnd.size(); ++i)
+        noEnd[i] = static_cast<char>(CFtpSite::ScramblePassword(std::string(63, 'a'))[i]);
+    noEnd[63] = static_cast<char>(noEnd[63] ^ 0x5D); // the last word no longer ends in zero
+    EXPECT_FALSE(CFtpSite::IsPasswordBlock(std::string(64, '\0')));
+    EXPECT_FALSE(CFtpSite::IsPasswordBlock(std::string(64, '\xFF')));
+    EXPECT_FALSE(CFtpSite::IsPasswordBlock(textAfterTheEnd));
+    EXPECT_FALSE(CFtpSite::IsPasswordBlock(noEnd));
+    EXPECT_FALSE(CFtpSite::IsPasswordBlock(std::string(63, '\0')));
+}
+
+TEST_F(FtpSiteListTest, DamagedFileIsSetAsideOnceAndItsReadablePartKept) {
+    FtpSiteList list;
+    list.Add(Site("one", "h1"));
+    list.Add(Site("two", "h2"));
+    ASSERT_TRUE(list.Save(Path()));
+    const std::string good = ReadFileBytes(Path());
+    FtpSiteList first;
+    first.Add(Site("one", "h1"));
+    ASSERT_TRUE(first.Save((folder_ / "first.dat").string()));
+    const std::string firstOnly = ReadFileBytes(folder_ / "first.dat");
+    fs::remove(folder_ / "first.dat");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"last profile cut", good.substr(0, good.size() - 1), {"one"}},
+        {"header then megabytes of zeros", good.substr(0, 140) + std::string(2 << 20, '\0'), {}},
+        {"a profile then zeros", firstOnly + std::string(1000, '\0'), {"one"}},
+        {"foreign header", std::string(140, '\0') + good.substr(140), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        WriteFileBytes(Path(), c.bytes);
+
+        FtpSiteList loaded;
+        loaded.Load(Path());
+        EXPECT_EQ(Names(loaded), c.names);
+        std::vector<fs::path> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(aside[0]), c.bytes);
+        EXPECT_NE(loaded.DamageNotice().find(aside[0].string()), std::string::npos);
+        EXPECT_EQ(fs::exists(Path()), !c.names.empty());
+        if (!c.names.empty()) {
+            EXPECT_EQ(ReadFileBytes(Path()), firstOnly);
+        }
+
+        FtpSiteList again;
+        again.Load(Path());
+        EXPECT_EQ(Names(again), c.names);
+        EXPECT_EQ(again.DamageNotice(), "");
+    }
+}
+
+TEST_F(FtpSiteListTest, SavingKeepsWhatAnotherProgramSavedMeanwhile) {
+    FtpSiteList start;
+    start.Add(Site("keep", "h-keep"));
+    start.Add(Site("edit", "h-edit"));
+    start.Add(Site("drop", "h-drop"));
+    ASSERT_TRUE(start.Save(Path()));
+
+    FtpSiteList mine; // a Site Manager left open
+    mine.Load(Path());
+    FtpSiteList other; // another program's Site Manager
+    other.Load(Path());
+    other.Add(Site("theirs", "h-theirs"));
+    ASSERT_TRUE(other.Save(Path()));
+
+    mine.Add(Site("new", "h-new"));
+    ASSERT_TRUE(mine.Overwrite(1, Site("edited", "h-edited")));
+    ASSERT_TRUE(mine.Remove(2));
+    ASSERT_TRUE(mine.Save(Path()));
+    const std::vector<std::string> expected = {"keep", "edited", "theirs", "new"};
+    EXPECT_EQ(Names(mine), expected);
+    EXPECT_EQ(mine.IndexOf(Site("new", "h-new")), std::optional<size_t>(3));
+
+    FtpSiteList reloaded;
+    reloaded.Load(Path());
+    EXPECT_EQ(Names(reloaded), expected);
+}
+
+TEST_F(FtpSiteListTest, ProcessesSavingAtOnceLoseNoProfile) {
+    const int processes = 3;
+    const int profilesEach = 10;
+    ASSERT_TRUE(StartTogether(processes, [this](int process) {
+        for (int i = 0; i < profilesEach; ++i) {
+            FtpSiteList list;
+            list.Load(Path());
+            list.Add(Site(std::to_string(process) + "-" + std::to_string(i), "h"));
+            if (!list.Save(Path())) return false;
+        }
+        return true;
+    }));
+    FtpSiteList loaded;
+    loaded.Load(Path());
+    EXPECT_EQ(loaded.Sites().size(), static_cast<size_t>(processes * profilesEach));
 }

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -25,7 +25,9 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -179,6 +181,39 @@ TEST(LocalFileListTest, FoldersComeBeforeTheirContentsAndFilesAfterSubFolders) {
     fs::remove_all(base);
 }
 
+// An album with a link out of it beside one that stays inside, and a pipe
+// under a picture's name: what an upload or a zip must and must not take.
+//   outside/secret.txt, outside/album/index.htm, album/main/a.jpg
+//   album/up -> ..  album/ssl -> ../..  album/pass -> ../secret.txt
+//   album/again -> main  album/self -> .  album/fifo.jpg (a pipe)
+fs::path MakeAlbumWithLinksOut(const fs::path& base) {
+    fs::path album = base / "album";
+    WriteFileBytes(base / "secret.txt", "password");
+    WriteFileBytes(album / "index.htm", "i");
+    WriteFileBytes(album / "main" / "a.jpg", "a");
+    fs::create_directory_symlink("..", album / "up");
+    fs::create_directory_symlink(base, album / "ssl");
+    fs::create_symlink("../secret.txt", album / "pass");
+    fs::create_directory_symlink("main", album / "again");
+    fs::create_directory_symlink(".", album / "self");
+    EXPECT_EQ(::mkfifo((album / "fifo.jpg").c_str(), 0600), 0);
+    return album;
+}
+
+TEST(LocalFileListTest, OnlyRegularFilesInsideTheAlbumAreListed) {
+    fs::path base = FreshTestFolder("list-out");
+    fs::path album = MakeAlbumWithLinksOut(base);
+    std::vector<std::string> names;
+    for (const LocalFileEntry& entry : BuildLocalFileList(album.string() + "/", "*"))
+        names.push_back(entry.Path.substr(album.string().size() + 1) +
+                        (entry.IsDirectory ? "/" : ""));
+    // "again" stays inside and is followed once; "up", "ssl", "pass" lead out,
+    // "self" back to the album, and the pipe is no regular file.
+    EXPECT_EQ(names, (std::vector<std::string>{"again/", "again/a.jpg", "main/", "main/a.jpg",
+                                               "index.htm"}));
+    fs::remove_all(base);
+}
+
 TEST(FtpProgressMeterTest, PercentOnlyWhenItChangesAndRateAtMostOncePerSecond) {
     RecordingObserver observer;
     FtpProgressMeter meter;
@@ -205,14 +240,37 @@ TEST(FtpProgressMeterTest, PercentOnlyWhenItChangesAndRateAtMostOncePerSecond) {
         EXPECT_EQ(FtpProgressMeter::RateText(c.bytesPerMs), c.text);
 }
 
-TEST(FtpMessagesTest, ErrorCodesBecomeTheirTexts) {
-    EXPECT_EQ(FtpErrorMessage(kIdsConnectFailed, 1460, "ignored"),
-              "An error occurred connecting to the server, Error:1460");
-    EXPECT_EQ(FtpErrorMessage(kIdsConnectFailed, 12014, ""),
-              "An error occurred connecting to the server, Error:Invalide user name or password");
-    EXPECT_EQ(
-        FtpErrorMessage(kIdsRemoteOpenFailed, 12003, "550 No."),
-        "An error occurred while attempting to open the specified remote file, Error:\n550 No.");
+TEST(FtpMessagesTest, ErrorCodesBecomeTheirTextsAndPlainWords) {
+    struct Case {
+        int id;
+        int code;
+        const char* lastResponse;
+        const char* message;
+    } cases[] = {
+        {kIdsConnectFailed, 1460, "ignored",
+         "An error occurred connecting to the server, Error:1460: the server did not answer in "
+         "time"},
+        {kIdsConnectFailed, 12029, "",
+         "An error occurred connecting to the server, Error:12029: nothing answers at that host "
+         "and port"},
+        {kIdsConnectFailed, 12007, "",
+         "An error occurred connecting to the server, Error:12007: no computer of that name was "
+         "found"},
+        {kIdsWriteFailed, 12031, "",
+         "An error occurred while uploading the file, Error:12031: the server closed the "
+         "connection"},
+        // Texts that are words already get none added.
+        {kIdsConnectFailed, 12014, "",
+         "An error occurred connecting to the server, Error:Invalide user name or password"},
+        {kIdsRemoteOpenFailed, 12003, "550 No.",
+         "An error occurred while attempting to open the specified remote file, Error:\n550 No."},
+        // Local files speak the system's words.
+        {kIdsLocalOpenFailed, 13, "",
+         "An error occured while opening the file to be uploaded, Error:13: permission denied"},
+        {kIdsConnectFailed, 4242, "", "An error occurred connecting to the server, Error:4242"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FtpErrorMessage(c.id, c.code, c.lastResponse), c.message) << c.code;
 }
 
 struct ModeCase {
@@ -340,7 +398,10 @@ TEST_F(FtpUploaderTest, UnreadableLocalFileAndMissingAlbumFolderAreReported) {
     fs::create_symlink(Album() / "gone.jpg", Album() / "b.jpg");
     RecordingObserver observer;
     FtpTransferResult result = Upload(Settings(), observer);
-    EXPECT_EQ(result.Message, "An error occured while opening the file to be uploaded, Error:2");
+    EXPECT_EQ(result.Message,
+              "An error occured while opening the file to be uploaded, Error:2: no such file or "
+              "directory\n" +
+                  (Album() / "b.jpg").string());
     EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "a.htm"), "a");
     EXPECT_FALSE(fs::exists(fs::symlink_status(server_->Home() / "myphoto" / "b.jpg")));
 
@@ -348,7 +409,27 @@ TEST_F(FtpUploaderTest, UnreadableLocalFileAndMissingAlbumFolderAreReported) {
     missing.LocalSource = (work_ / "no-such-album").string() + "/*";
     RecordingObserver second;
     EXPECT_EQ(Upload(missing, second).Message,
-              "An error occured while opening the file to be uploaded, Error:2");
+              "An error occured while opening the file to be uploaded, Error:2: no such file or "
+              "directory\n" +
+                  (work_ / "no-such-album").string() + "/");
+}
+
+TEST_F(FtpUploaderTest, NothingOutsideTheAlbumIsSent) {
+    fs::remove_all(Album());
+    MakeAlbumWithLinksOut(work_ / "outside");
+    FtpTransferSettings settings = Settings();
+    settings.LocalSource = (work_ / "outside" / "album").string() + "/*";
+    RecordingObserver observer;
+    FtpTransferResult result = Upload(settings, observer);
+    ASSERT_EQ(result.Outcome, FtpOutcome::Succeeded) << result.Message;
+
+    std::vector<std::string> sent;
+    for (const auto& item : fs::recursive_directory_iterator(server_->Home()))
+        sent.push_back(fs::relative(item.path(), server_->Home()).string());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"myphoto", "myphoto/again", "myphoto/again/a.jpg",
+                                              "myphoto/index.htm", "myphoto/main",
+                                              "myphoto/main/a.jpg"}));
 }
 
 TEST_F(FtpUploaderTest, CancelMidFileStopsWithoutMessageAndSendsNothingMore) {
@@ -412,7 +493,9 @@ TEST_F(FtpUploaderTest, SilentServerTimesOutOrIsCancelledAndBlocksASecondTransfe
     FtpTransferResult result = Upload(settings, timedOut);
     EXPECT_EQ(result.Outcome, FtpOutcome::Failed);
     EXPECT_EQ(result.Code, 1460);
-    EXPECT_EQ(result.Message, "An error occurred connecting to the server, Error:1460");
+    EXPECT_EQ(result.Message,
+              "An error occurred connecting to the server, Error:1460: the server did not answer "
+              "in time");
 
     settings.ConnectTimeoutMs = 60000;
     FtpUploader first, second;

@@ -360,6 +360,73 @@ TEST_F(ZipWriterTest, MembersOfFourGibibytesAreRefused) {
     EXPECT_EQ(unzip.status, 0) << unzip.output;
 }
 
+TEST_F(ZipWriterTest, OnlyUtf8NamesAreMarkedSoEveryReaderOpensTheArchive) {
+    std::string file = Source("x.htm", "x");
+    struct Case {
+        std::string name;
+        uint32_t flags;
+        std::string pythonName; // Python reads unmarked names as code page 437
+    } cases[] = {
+        {"plain.htm", 0, "plain.htm"},
+        {"caf\xC3\xA9.htm", 0x800, "caf\xC3\xA9.htm"},
+        {"caf\xE9.htm", 0, "caf\xCE\x98.htm"},
+    };
+    ZipHandle archive;
+    ASSERT_EQ(CreateZip(zip_, archive), kZipOk);
+    for (const Case& c : cases)
+        ASSERT_EQ(ZipAdd(*archive, c.name, file), kZipOk);
+    ASSERT_EQ(CloseZip(archive), kZipOk);
+
+    Archive parsed = ParseArchive(ReadFileBytes(zip_));
+    ASSERT_EQ(parsed.members.size(), 3u);
+    std::string expected;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(parsed.members[i].name, cases[i].name);
+        EXPECT_EQ(parsed.members[i].flags, cases[i].flags) << cases[i].name;
+        EXPECT_TRUE(parsed.members[i].localAgrees);
+        expected += cases[i].pythonName + " 1 " + Hex8(Crc("x")) + "\n";
+    }
+    CommandResult python = PythonZipCheck(zip_);
+    EXPECT_EQ(python.status, 0) << python.output;
+    EXPECT_EQ(python.output, expected);
+    CommandResult unzip = RunCommandWithErrors("unzip -t " + Quoted(zip_));
+    EXPECT_EQ(unzip.status, 0) << unzip.output;
+}
+
+TEST_F(ZipWriterTest, LimitsOfTheFormatAreRefusedWithTheirOwnCodes) {
+    std::string ten = Source("ten.txt", "0123456789");
+    std::string eleven = Source("eleven.txt", "0123456789A");
+    ZipLimits limits;
+    limits.MemberSize = 10;
+    limits.Entries = 2;
+    ZipHandle archive;
+    ASSERT_EQ(CreateZip(zip_, archive, limits), kZipOk);
+    // Refused before reading: the size the file system gives is too large.
+    EXPECT_EQ(ZipAdd(*archive, "eleven.txt", eleven), kZipTooLarge);
+    // Stored members keep their size; ten bytes fit.
+    EXPECT_EQ(ZipAdd(*archive, "a.zip", ten), kZipOk);
+    EXPECT_EQ(ZipAdd(*archive, "b.zip", ten), kZipOk);
+    EXPECT_EQ(ZipAdd(*archive, "c.zip", ten), kZipTooManyEntries);
+    EXPECT_EQ(CloseZip(archive), kZipOk);
+    CommandResult python = PythonZipCheck(zip_);
+    EXPECT_EQ(python.status, 0) << python.output;
+
+    // Deflating ten bytes makes twelve: refused once the data is written.
+    limits = ZipLimits();
+    limits.MemberSize = 10;
+    ASSERT_EQ(CreateZip(zip_, archive, limits), kZipOk);
+    EXPECT_EQ(ZipAdd(*archive, "a.txt", ten), kZipTooLarge);
+    EXPECT_EQ(CloseZip(archive), kZipOk);
+    EXPECT_EQ(PythonZipCheck(zip_).status, 0);
+
+    limits = ZipLimits();
+    limits.ArchiveSize = 60; // one header and a few bytes
+    ASSERT_EQ(CreateZip(zip_, archive, limits), kZipOk);
+    EXPECT_EQ(ZipAdd(*archive, "a.txt", ten), kZipArchiveTooLarge);
+    EXPECT_EQ(CloseZip(archive), kZipOk);
+    EXPECT_EQ(PythonZipCheck(zip_).status, 0);
+}
+
 TEST_F(ZipWriterTest, WriteErrorIsSticky) {
     std::string good = Source("good.txt", "good");
     ZipHandle archive;
@@ -430,6 +497,9 @@ TEST(ZipResultTextTest, NamesEveryCodeAndAdmitsUnknownOnes) {
         {kZipEnded, "Caller: additions to the zip have already been ended"},
         {kZipSizeChanged, "Zip-bug: the anticipated size turned out wrong"},
         {kZipFlate, "Zip-bug: an internal error during flation"},
+        {kZipTooLarge, "Caller: the file is too large for a zip archive"},
+        {kZipTooManyEntries,
+         "Caller: the archive has too many entries (a zip archive holds at most 65535)"},
         {0x12345, "unknown zip result code"},
     };
     for (const auto& [code, text] : cases)

@@ -48,6 +48,10 @@ public:
     // Hands the whole attribute value to sink; 0 when found.
     virtual int GetAttributeText(DataNode node, int reserved, const char* name,
                                  ITextSink* sink) = 0;
+    // Hands why the last LoadFile failed to sink, in words for the user: the
+    // line and column where the XML breaks, or why the file could not be read.
+    // Non-zero when the last load did not fail.
+    virtual int GetLoadError(ITextSink* sink) = 0;
 };
 
 // `code` may receive an implementation detail; callers ignore it.

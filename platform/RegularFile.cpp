@@ -1,0 +1,8 @@
+#include "platform/RegularFile.h"
+
+#include <sys/stat.h>
+
+bool IsRegularFile(const std::string& path) {
+    struct stat facts {};
+    return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
