@@ -6,7 +6,7 @@ ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test check check-asan run demo clean
+.PHONY: all deps build test check check-asan run demo package clean
 
 all: build
 
@@ -37,6 +37,13 @@ run: build
 demo: build
 	@if [ -x scripts/demo.sh ]; then scripts/demo.sh $(BUILD_DIR); \
 	 else echo "Kestor: the album generator (kestor-cli generate) is not built yet."; fi
+
+# The Debian package (kestor_<version>_<arch>.deb) in $(BUILD_DIR)/package/:
+# everything `cmake --install` installs, under /usr, stripped, its dependencies
+# computed by dpkg-shlibdeps. `make check` builds it once more and runs lintian.
+package: build
+	cmake --build $(BUILD_DIR) --target package
+	@ls -l $(BUILD_DIR)/package/*.deb
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

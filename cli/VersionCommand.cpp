@@ -11,7 +11,7 @@ CommandRegistration registration{{
     "Print the version of kestor-cli",
     [](CLI::App&) {
         return [] {
-            std::cout << "kestor-cli 0.1.0\n";
+            std::cout << "kestor-cli " KESTOR_VERSION "\n";
             return kExitOk;
         };
     },

@@ -14,7 +14,7 @@ std::vector<CliCommand>& CliCommands() {
 int main(int argc, char** argv) {
     CLI::App app{"kestor-cli: build static web photo albums from folders of photos"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "kestor-cli 0.1.0");
+    app.set_version_flag("--version", "kestor-cli " KESTOR_VERSION);
 
     auto& commands = CliCommands();
     std::sort(commands.begin(), commands.end(),

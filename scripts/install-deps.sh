@@ -20,6 +20,10 @@ PACKAGES=(
   xdg-utils imagemagick desktop-file-utils
   # whole-program runs and screenshots under a virtual X server
   xvfb xauth xdotool x11-utils fonts-dejavu-core
+  # installing and packaging: the desktop-entry and metainfo validators, the
+  # tools CPack's Debian packages need (dpkg-shlibdeps, file), lintian, man, and
+  # the completion framework whose helpers the completion script uses
+  appstream dpkg-dev file lintian man-db bash-completion
 )
 
 missing=()

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Kestor");
     QApplication::setApplicationVersion(KESTOR_VERSION);
     QApplication::setOrganizationName("Brackenly");
-    QApplication::setDesktopFileName("kestor");
+    QApplication::setDesktopFileName(KESTOR_APP_ID);
     QApplication::setWindowIcon(AppIcon("kestor"));
 
     if (!StartImaging()) {

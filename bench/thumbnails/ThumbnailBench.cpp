@@ -228,7 +228,6 @@ struct Program {
         QApplication::setApplicationName("Kestor");
         QApplication::setApplicationVersion("bench");
         QApplication::setOrganizationName("Brackenly");
-        QApplication::setDesktopFileName("kestor");
         QApplication::setWindowIcon(AppIcon("kestor"));
         if (!StartImaging()) return false;
         LoadConfig(Config);
