@@ -6,6 +6,7 @@
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/FtpTestServer.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,29 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A server that accepts connections (the kernel does, from its backlog) and
-// never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd_); }
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 class RecordingObserver : public IFtpTransferObserver {
 public:

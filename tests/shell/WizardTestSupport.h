@@ -5,6 +5,8 @@
 
 #include "widgets/MessagePrompt.h"
 
+#include "tests/support/PromptLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,21 +20,7 @@
 
 namespace wizard_test {
 
-// Keeps every message shown and answers from a list (Ok once it is used up).
-struct PromptLog {
-    std::vector<MessageRequest> Requests;
-    std::deque<QMessageBox::StandardButton> Answers;
-
-    MessagePrompt Prompt() {
-        return [this](QWidget*, const MessageRequest& request) {
-            Requests.push_back(request);
-            if (Answers.empty()) return QMessageBox::Ok;
-            const QMessageBox::StandardButton answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        };
-    }
-};
+using ::PromptLog;
 
 // A dialog of type D whose exec() runs `script` on itself and returns the
 // result the script's clicks left (0, as Cancel, when it clicked nothing).

@@ -38,35 +38,60 @@ print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
 
-class FtpTestServer {
+// A server written in Python, started with `args` after its script, that
+// prints the port it listens on as its first line. Stopped with the object.
+class PythonPortServer {
 public:
-    explicit FtpTestServer(const std::filesystem::path& root) : root_(root) {
-        std::filesystem::create_directories(root / "home");
-        std::filesystem::create_directories(root / "anon");
+    PythonPortServer(const char* script, const std::vector<std::string>& args) {
         int out[2];
         if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string rootText = root.string(), logText = LogPath().string();
-        const char* argv[] = {"/usr/bin/python3", "-c",   kFtpTestServerScript, rootText.c_str(),
-                              logText.c_str(),    nullptr};
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        std::vector<const char*> argv{"/usr/bin/python3", "-c", script};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
+                        environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         port_ = ReadPort(out[0]);
         ::close(out[0]);
     }
-    ~FtpTestServer() {
+    ~PythonPortServer() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-
+    PythonPortServer(const PythonPortServer&) = delete;
+    PythonPortServer& operator=(const PythonPortServer&) = delete;
     int Port() const { return port_; }
+
+private:
+    static int ReadPort(int fd) {
+        std::string text;
+        char c;
+        pollfd waitFor{fd, POLLIN, 0};
+        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n')
+            text += c;
+        return text.empty() ? 0 : std::stoi(text);
+    }
+
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+class FtpTestServer {
+public:
+    explicit FtpTestServer(const std::filesystem::path& root)
+        : root_(Prepared(root)),
+          server_(kFtpTestServerScript, {root.string(), LogPath().string()}) {}
+
+    int Port() const { return server_.Port(); }
     std::filesystem::path Home() const { return root_ / "home"; }
     std::filesystem::path Anon() const { return root_ / "anon"; }
     std::filesystem::path LogPath() const { return root_ / "server.log"; }
@@ -90,16 +115,12 @@ public:
     }
 
 private:
-    static int ReadPort(int fd) {
-        std::string text;
-        char c;
-        pollfd waitFor{fd, POLLIN, 0};
-        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n')
-            text += c;
-        return text.empty() ? 0 : std::stoi(text);
+    static std::filesystem::path Prepared(const std::filesystem::path& root) {
+        std::filesystem::create_directories(root / "home");
+        std::filesystem::create_directories(root / "anon");
+        return root;
     }
 
     std::filesystem::path root_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    PythonPortServer server_;
 };

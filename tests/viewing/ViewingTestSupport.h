@@ -9,6 +9,8 @@
 
 #include "widgets/MessagePrompt.h"
 
+#include "tests/support/PromptLog.h"
+
 #include "tests/support/TestPictures.h"
 
 #include <QByteArray>
@@ -51,21 +53,6 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Stands in for the user at every message box: keeps what was shown and
-// answers from a list (Ok once the list is used up).
-struct PromptLog {
-    std::vector<MessageRequest> Requests;
-    std::deque<QMessageBox::StandardButton> Answers;
-
-    MessagePrompt Prompt() {
-        return [this](QWidget*, const MessageRequest& request) {
-            Requests.push_back(request);
-            if (Answers.empty()) return QMessageBox::Ok;
-            const QMessageBox::StandardButton answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        };
-    }
-};
+using ::PromptLog;
 
 } // namespace viewing_test

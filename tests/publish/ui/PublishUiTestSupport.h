@@ -8,6 +8,9 @@
 #include "settings/SettingsProfile.h"
 #include "widgets/MessagePrompt.h"
 
+#include "tests/support/FtpTestServer.h"
+#include "tests/support/SilentServer.h"
+
 #include <QFile>
 #include <QWidget>
 
@@ -64,30 +67,7 @@ inline std::vector<CFtpSite> SavedSites() {
     return list.Sites();
 }
 
-// A server that accepts connections (the kernel does, from its backlog) and
-// never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd_); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    int Port() const { return port_; }
 
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 // pyftpdlib on 127.0.0.1 with the account kes/secret rooted at home/, reading
 // uploads at 64 KiB a second: a file of some megabytes stays in flight long
@@ -111,46 +91,17 @@ server.serve_forever()
 
 class SlowFtpServer {
 public:
-    explicit SlowFtpServer(const std::filesystem::path& home) {
-        std::filesystem::create_directories(home);
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string homeText = home.string();
-        const char* argv[] = {"/usr/bin/python3", "-c", kSlowFtpServerScript, homeText.c_str(),
-                              nullptr};
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        port_ = ReadPort(out[0]);
-        ::close(out[0]);
-    }
-    ~SlowFtpServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    SlowFtpServer(const SlowFtpServer&) = delete;
-    SlowFtpServer& operator=(const SlowFtpServer&) = delete;
-    int Port() const { return port_; }
+    explicit SlowFtpServer(const std::filesystem::path& home)
+        : server_(kSlowFtpServerScript, {Prepared(home).string()}) {}
+    int Port() const { return server_.Port(); }
 
 private:
-    static int ReadPort(int fd) {
-        std::string text;
-        char c;
-        pollfd waitFor{fd, POLLIN, 0};
-        while (::poll(&waitFor, 1, 10000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n')
-            text += c;
-        return text.empty() ? 0 : std::stoi(text);
+    static std::filesystem::path Prepared(const std::filesystem::path& home) {
+        std::filesystem::create_directories(home);
+        return home;
     }
 
-    pid_t pid_ = -1;
-    int port_ = 0;
+    PythonPortServer server_;
 };
 
 // Uploads go straight to the test servers, whatever the environment says.
