@@ -419,6 +419,7 @@ void MainFrame::ImportWithConfirmation(const QString& folder) {
 void MainFrame::ImportWithoutConfirmation(const QString& folder, bool includeSubfolders) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     project_.ImportFolder(folder.toStdString(), includeSubfolders);
+    projectFile_.clear();
     QApplication::restoreOverrideCursor();
     AfterAlbumReplaced();
     if (!folder.isEmpty())
@@ -436,12 +437,16 @@ void MainFrame::AfterAlbumReplaced() {
 }
 
 bool MainFrame::LoadAlbum(const QString& path) {
-    if (LoadProject(project_, path.toStdString()) != 0) {
+    projectFile_.clear();
+    std::string reason;
+    if (LoadProject(project_, path.toStdString(), reason) != 0) {
         AfterAlbumReplaced();
-        Tell(QMessageBox::Warning,
-             tr("The album project %1 could not be read.").arg(QDir::toNativeSeparators(path)));
+        Tell(QMessageBox::Warning, tr("The album project %1 could not be read: %2")
+                                       .arg(QDir::toNativeSeparators(path),
+                                            QString::fromStdString(reason)));
         return false;
     }
+    projectFile_ = path.toStdString();
     AfterAlbumReplaced();
     statusBar()->showMessage(tr("Album project %1 loaded").arg(path));
     return true;
@@ -453,6 +458,7 @@ bool MainFrame::SaveAlbum(const QString& path) {
              tr("The album project could not be written to %1.").arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    projectFile_ = path.toStdString();
     statusBar()->showMessage(tr("Album project saved to %1").arg(path));
     return true;
 }
@@ -480,8 +486,9 @@ void MainFrame::GenerateAlbum() {
     UpdateActions();
     AlbumSettingDialog settings(config_, this);
     settings.SetMessagePrompt(prompt_);
-    settings.SetPhotoInsideCheck(
-        [this](const std::string& folder) { return AlbumPhotoInside(project_, folder); });
+    settings.SetCleanRefusalCheck([this](const std::string& folder) {
+        return AlbumCleanRefusal(project_, folder, config_.TemplatePath, projectFile_);
+    });
     if (settings.exec() == QDialog::Accepted) {
         albumList_->SetGenerating(true);
         RunPreparedGeneration(this, project_, config_, history_, PublishActions());

@@ -134,7 +134,7 @@ void AlbumSettingDialog::Generate() {
     // One apply per press, however often the button is clicked meanwhile.
     if (applying_) return;
     applying_ = true;
-    const int general = general_->Apply(prompt_, photoInside_);
+    const int general = general_->Apply(prompt_, cleanRefusal_);
     // The Options page is applied whatever General answered.
     options_->Apply();
     applying_ = false;

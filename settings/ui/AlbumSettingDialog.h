@@ -26,8 +26,9 @@ public:
 
     // Where the message boxes go (tests answer them themselves).
     void SetMessagePrompt(MessagePrompt prompt) { prompt_ = std::move(prompt); }
-    // Refuses to clean an output folder that holds the album's own photos.
-    void SetPhotoInsideCheck(PhotoInsideCheck check) { photoInside_ = std::move(check); }
+    // Refuses to clean an output folder that holds the album's own photos or
+    // project file, or that is never to be emptied.
+    void SetCleanRefusalCheck(CleanRefusalCheck check) { cleanRefusal_ = std::move(check); }
 
     // "Generate album": both pages applied, then the dialog ends.
     void Generate();
@@ -50,7 +51,7 @@ private:
     void FitChoiceEntries();
 
     MessagePrompt prompt_;
-    PhotoInsideCheck photoInside_;
+    CleanRefusalCheck cleanRefusal_;
     bool applying_ = false;
     QListWidget* choices_ = nullptr;
     ChoiceEntryDelegate* choiceDelegate_ = nullptr;

@@ -277,7 +277,7 @@ bool GeneralPage::CheckLayoutNumbers(const MessagePrompt& prompt) {
 }
 
 CleanAnswer GeneralPage::AskToClean(const MessagePrompt& prompt,
-                                    const PhotoInsideCheck& photoInside,
+                                    const CleanRefusalCheck& cleanRefusal,
                                     const std::string& question, std::string& refusal) {
     MessageRequest request;
     request.Icon = QMessageBox::Question;
@@ -288,23 +288,19 @@ CleanAnswer GeneralPage::AskToClean(const MessagePrompt& prompt,
     const QMessageBox::StandardButton answer = prompt(this, request);
     if (answer == QMessageBox::No) return CleanAnswer::No;
     if (answer != QMessageBox::Yes) return CleanAnswer::Cancel; // Cancel, Escape, close box
-    if (!photoInside) return CleanAnswer::Yes;
-    const std::string folder = EnsureTrailingSeparator(output_->text().toStdString());
-    const std::string photo = photoInside(folder);
-    if (photo.empty()) return CleanAnswer::Yes;
-    refusal = "Cleaning the output folder " + folder + " would delete the album's own photos (" +
-              photo + "). Please choose another output folder.";
-    return CleanAnswer::Cancel;
+    if (!cleanRefusal) return CleanAnswer::Yes;
+    refusal = cleanRefusal(EnsureTrailingSeparator(output_->text().toStdString()));
+    return refusal.empty() ? CleanAnswer::Yes : CleanAnswer::Cancel;
 }
 
-int GeneralPage::Apply(const MessagePrompt& prompt, const PhotoInsideCheck& photoInside) {
+int GeneralPage::Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal) {
     CheckLayoutNumbers(prompt);
     std::string refusal;
     std::string message;
     const int result = ApplyGeneralPage(
         config_, Values(),
         [&](const std::string& question) {
-            return AskToClean(prompt, photoInside, question, refusal);
+            return AskToClean(prompt, cleanRefusal, question, refusal);
         },
         message);
     if (message.empty()) message = refusal;

@@ -20,9 +20,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// The first of the album's photos that lies inside `folder`, or empty when
-// none does: the answer "Yes" (clean the folder) is refused for such a folder.
-using PhotoInsideCheck = std::function<std::string(const std::string& folder)>;
+// Why `folder` must not be emptied before a run over the album (it holds the
+// album's photos or project file, or is a folder never emptied), as a message
+// for the user, or empty when it may be: the answer "Yes" is refused then.
+using CleanRefusalCheck = std::function<std::string(const std::string& folder)>;
 
 // Asks for a folder: (parent, title, start folder) -> the chosen folder, or
 // empty when the user cancelled.
@@ -43,7 +44,7 @@ public:
     // Applies the page to the configuration, with its messages shown through
     // `prompt`. 0 when accepted, -1 when refused (the template's rows and
     // columns may have been stored all the same).
-    int Apply(const MessagePrompt& prompt, const PhotoInsideCheck& photoInside);
+    int Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal);
 
     // "browse...": a chosen folder becomes the location.
     void Browse();
@@ -78,7 +79,7 @@ private:
     void UpdateOutputFolder();
     std::string SelectedTemplateName() const;
     bool CheckLayoutNumbers(const MessagePrompt& prompt);
-    CleanAnswer AskToClean(const MessagePrompt& prompt, const PhotoInsideCheck& photoInside,
+    CleanAnswer AskToClean(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal,
                            const std::string& question, std::string& refusal);
 
     CKesConfig& config_;

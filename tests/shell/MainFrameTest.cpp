@@ -105,6 +105,7 @@ private Q_SLOTS:
     void RemoveAllAsksFirstAndLeavesTheEmptyAlbum();
     void DescriptionDialogSavesWhatWasEditedAndNothingElse();
     void PageCommandsAndHistoryFollowTheirState();
+    void SavedAlbumLoadsBackAndABrokenOneSaysWhy();
 
 private:
     QTemporaryDir disk_;
@@ -355,6 +356,33 @@ void MainFrameTest::PageCommandsAndHistoryFollowTheirState() {
     w.history.AddOrReplace(AlbumHistory::MakeRecord("Trip", "/tmp/trip/", 3, 0));
     w.frame->UpdateActions();
     QVERIFY(enabled(MainCommand::AlbumHistory));
+}
+
+void MainFrameTest::SavedAlbumLoadsBackAndABrokenOneSaysWhy() {
+    const QString folder = MakeFolder(disk_, "Saved", {"a.jpg", "b.jpg", "Sub/c.jpg"});
+    const QString project = QDir(disk_.path()).filePath("trip.kpj");
+    {
+        Window w;
+        w.frame->ImportWithoutConfirmation(folder, true);
+        w.frame->Project().SetComment(w.Root(), 1, "harbour");
+        QVERIFY(w.frame->SaveAlbum(project));
+    }
+    Window w;
+    QVERIFY(w.frame->LoadAlbum(project));
+    QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"a", "b"}));
+    QCOMPARE(w.Root().Images[1].Comment, std::string("harbour"));
+    QVERIFY(w.frame->AlbumTree()->isVisibleTo(w.frame.get()));  // the sub-folder came back
+    QVERIFY(w.List().AlbumPresent());
+    QVERIFY(w.prompts.Requests.empty());
+
+    const QString broken = QDir(disk_.path()).filePath("broken.kpj");
+    viewing_test::WriteBytes(broken, "<kestor><kestorroot><folder name=\"x\">");
+    QVERIFY(!w.frame->LoadAlbum(broken));
+    QCOMPARE(w.prompts.Requests.size(), size_t(1));
+    QVERIFY2(w.prompts.Requests[0].Text.contains("broken.kpj") &&
+                 w.prompts.Requests[0].Text.contains("line"),
+             qPrintable(w.prompts.Requests[0].Text));
+    QCOMPARE(w.frame->Project().AlbumImageCount(), size_t(0));  // the empty album is left
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -559,9 +559,10 @@ void AlbumSettingDialogTest::CleaningIsRefusedForTheHomeFolderAndTheAlbumsPhotos
         s.prompts.Answers = {QMessageBox::Yes};
         auto dialog = s.Open();
         QStringList checked;
-        dialog->SetPhotoInsideCheck([&](const std::string& folder) {
+        dialog->SetCleanRefusalCheck([&](const std::string& folder) {
             checked << QString::fromStdString(folder);
-            return c.Photo.toStdString();
+            if (c.Photo.isEmpty()) return std::string();
+            return "Cleaning " + folder + " would delete " + c.Photo.toStdString();
         });
         dialog->General()->LocationEdit()->setText(c.Location);
         dialog->Generate();
