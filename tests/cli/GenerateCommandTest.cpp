@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, BadInputTest,
     ::testing::Values(
         BadInputCase{"MissingFolder", "--source /no/such/folder", "no such folder"},
-        BadInputCase{"NoPhotos", "--source " KESTOR_SOURCE_DIR "/docs", "holds no photos"},
+        BadInputCase{"NoPhotos", "--source " KESTOR_SOURCE_DIR "/cmake", "holds no photos"},
         BadInputCase{"UnknownTemplate", "--source " KESTOR_CORPUS_DIR "/photos --template nope",
                      "unknown template: nope"},
         BadInputCase{"ImageSizeNotOnTheList",
