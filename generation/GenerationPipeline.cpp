@@ -121,6 +121,24 @@ void GenerationPipeline::PrepareFolder(AlbumProject::Node& node, bool isRoot,
     for (size_t c = 0; c < node.ChildCount(); ++c) PrepareFolder(*node.Child(c), false, jobs);
 }
 
+bool GenerationPipeline::RemoveLeftOutFolders(AlbumProject::Node& node, bool isRoot) {
+    bool keeps = false;
+    for (size_t c = 0; c < node.ChildCount(); ++c)
+        keeps = RemoveLeftOutFolders(*node.Child(c), false) || keeps;
+    for (char written : written_[&node.Folder()]) keeps = keeps || written != 0;
+    if (keeps || isRoot) return true;
+    // The engine writes no page for a folder without a photo and without a
+    // folder of photos below it, so its image folders would only be empty
+    // clutter in the album, the archive and the upload. Only empty folders go.
+    const std::string directory =
+        FolderOutputDirectory(config_.OutputFolder, outputPaths_[&node.Folder()]);
+    std::error_code ignored;
+    fs::remove(directory + "main", ignored);
+    fs::remove(directory + "thumb", ignored);
+    fs::remove(directory, ignored);
+    return false;
+}
+
 bool GenerationPipeline::ProcessPhoto(const PhotoJob& job) {
     const std::string& source = job.Folder->ImagePaths[job.Index];
     // A pipe or a device under a picture's name is skipped before anything
@@ -267,6 +285,7 @@ GenerationOutcome GenerationPipeline::Run() {
         outcome.Cancelled = true;
         return outcome;
     }
+    if (root) RemoveLeftOutFolders(*root, true);
     RunEngine(outcome);
     outcome.PageSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - imagesDone).count();

@@ -54,6 +54,9 @@ private:
     void PrepareFolder(AlbumProject::Node& node, bool isRoot, std::vector<PhotoJob>& jobs);
     void ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOutcome& outcome);
     bool ProcessPhoto(const PhotoJob& job);
+    // Removes the empty output folders of album folders the engine leaves out;
+    // true when `node` keeps its output (a photo written here or below).
+    bool RemoveLeftOutFolders(AlbumProject::Node& node, bool isRoot);
     void RunEngine(GenerationOutcome& outcome);
     unsigned WorkerCount(size_t jobCount) const;
 

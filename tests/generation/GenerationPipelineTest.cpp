@@ -60,6 +60,24 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     EXPECT_EQ(progress_.HtmlDone.load(), progress_.HtmlTotal.load());
 }
 
+TEST_F(PipelineTest, FoldersLeftOutGetNothingInTheOutput) {
+    AddPhoto("a.jpg");
+    WriteFileBytes(Source() + "a.txt", "notes beside the photos");
+    fs::create_directories(Source() + "Gone/Deeper");
+    WriteFileBytes(Source() + "Gone/broken.jpg", "this is no picture");
+    WriteFileBytes(Source() + "Gone/Deeper/broken2.jpg", "nor is this");
+    album_.ImportFolder(Source(), true);
+    GenerationOutcome outcome = Generate(2, false);
+    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    EXPECT_EQ(outcome.SkippedPhotos, 2);
+    // No photo and no folder of photos below: no page, and no empty folders
+    // either. (A folder with photos only below it keeps its page: see
+    // WritesImagesAndPagesForEveryFolder, "Only".)
+    EXPECT_FALSE(Exists("Gone"));
+    EXPECT_TRUE(Exists("main/a.jpg"));
+    EXPECT_TRUE(Exists("index.htm"));
+}
+
 TEST_F(PipelineTest, FolderImagesOnlyBelowTheRoot) {
     Chosen().FolderName = "bg.jpg";
     AddPhoto("a.jpg");
