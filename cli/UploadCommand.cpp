@@ -130,17 +130,7 @@ std::optional<FtpTransferSettings> SettingsFromProfile(const std::string& name) 
     if (!sites.DamageNotice().empty()) std::cerr << sites.DamageNotice() << "\n";
     std::optional<size_t> index = sites.FindByName(name);
     if (!index) return std::nullopt;
-    const CFtpSite& site = sites.Sites()[*index];
-    FtpTransferSettings settings;
-    settings.Host = site.Host;
-    settings.Port = site.Port;
-    if (!site.Login.empty()) {
-        settings.UserName = site.Login;
-        settings.Password = site.Password;
-    }
-    settings.Passive = site.UsePasv != 0;
-    settings.RemotePath = site.RemotePath;
-    return settings;
+    return TransferSettingsOf(sites.Sites()[*index]);
 }
 
 std::optional<FtpTransferSettings> SettingsFromOptions(const UploadOptions& options) {

@@ -99,3 +99,16 @@ std::string CFtpSite::UnscramblePassword(const std::string& block) {
     const std::string plain = Unscrambled(block);
     return plain.substr(0, plain.find('\0'));
 }
+
+FtpTransferSettings TransferSettingsOf(const CFtpSite& site) {
+    FtpTransferSettings settings;
+    settings.Host = site.Host;
+    settings.Port = site.Port;
+    if (!site.Login.empty()) {
+        settings.UserName = site.Login;
+        settings.Password = site.Password;
+    }
+    settings.Passive = site.UsePasv != 0;
+    settings.RemotePath = site.RemotePath;
+    return settings;
+}

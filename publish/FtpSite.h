@@ -2,6 +2,8 @@
 // One FTP site profile: where an album is uploaded and how to log in there.
 // Stored in "sites.dat" field by field in this order.
 
+#include "publish/FtpTransferSettings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -51,3 +53,8 @@ public:
     // The password held by a 64-byte block: its bytes up to the first zero.
     static std::string UnscramblePassword(const std::string& block);
 };
+
+// What a transfer to this site is told: host, port, the login (none when the
+// profile has none, which means anonymous), passive mode and remote path. The
+// local source is the caller's.
+FtpTransferSettings TransferSettingsOf(const CFtpSite& site);

@@ -32,15 +32,7 @@ void Tell(QWidget* parent, const MessagePrompt& prompt, QMessageBox::Icon icon,
 } // namespace
 
 FtpTransferSettings TransferSettingsFor(const CFtpSite& site, const std::string& albumFolder) {
-    FtpTransferSettings settings;
-    settings.Host = site.Host;
-    settings.Port = site.Port;
-    if (!site.Login.empty()) {
-        settings.UserName = site.Login;
-        settings.Password = site.Password;
-    }
-    settings.Passive = site.UsePasv != 0;
-    settings.RemotePath = site.RemotePath;
+    FtpTransferSettings settings = TransferSettingsOf(site);
     settings.LocalSource = EnsureTrailingSeparator(albumFolder) + "*";
     return settings;
 }
