@@ -29,7 +29,8 @@ bool DefineInt(JSContext* cx, JS::HandleObject object, const char* name, int32_t
     return DefineValue(cx, object, name, value);
 }
 
-bool DefineObject(JSContext* cx, JS::HandleObject object, const char* name, JS::HandleObject child) {
+bool DefineObject(JSContext* cx, JS::HandleObject object, const char* name,
+                  JS::HandleObject child) {
     JS::RootedValue value(cx, JS::ObjectValue(*child));
     return DefineValue(cx, object, name, value);
 }
@@ -50,7 +51,7 @@ int32_t CountChar(const std::string& text, char c) {
     return static_cast<int32_t>(std::count(text.begin(), text.end(), c));
 }
 
-}  // namespace
+} // namespace
 
 ScriptObjectModel::ScriptObjectModel(ScriptRuntime& runtime, const CKesConfig& config,
                                      const TemplateInfo& chosen, const StyleRecord& style)
@@ -92,7 +93,8 @@ bool ScriptObjectModel::AddExifProperties(JS::HandleObject photo, const ImageInf
            DefineText(cx_, photo, "ExifMeteringMode", texts.MeteringMode) &&
            DefineText(cx_, photo, "ExifCameraMake", FieldText(info.CameraMake)) &&
            DefineText(cx_, photo, "ExifCameraModel", FieldText(info.CameraModel)) &&
-           DefineText(cx_, photo, "ExifFileName", FieldText(info.FileName));
+           DefineText(cx_, photo, "ExifFileName", FieldText(info.FileName)) &&
+           DefineText(cx_, photo, "ExifDateTime", FieldText(info.DateTime));
 }
 
 JSObject* ScriptObjectModel::MakeVars() {

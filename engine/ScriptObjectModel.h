@@ -37,11 +37,13 @@ public:
 
 private:
     JSObject* MakePhotoObject(const AlbumImage& image);
+    // The camera and file facts of a template that shows EXIF data. The capture
+    // time ("ExifDateTime", as the camera stored it, "YYYY:MM:DD HH:MM:SS", or
+    // empty) comes last so that the older properties keep their places.
     bool AddExifProperties(JS::HandleObject photo, const ImageInfo& info);
     JSObject* MakeVars();
-    bool FillFolderObject(JS::HandleObject kesobj, JS::HandleObject vars,
-                          JS::HandleObject images, const FolderContext& folder,
-                          uint32_t& childCount);
+    bool FillFolderObject(JS::HandleObject kesobj, JS::HandleObject vars, JS::HandleObject images,
+                          const FolderContext& folder, uint32_t& childCount);
 
     ScriptRuntime& runtime_;
     JSContext* cx_;

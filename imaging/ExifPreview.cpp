@@ -63,14 +63,32 @@ std::optional<uint32_t> DirectoryEntries(const TiffBytes& tiff, size_t offset) {
     return count;
 }
 
+// Where the directory at `offset` keeps the offset of the next one, when
+// that link lies inside the structure.
+std::optional<size_t> NextDirectoryLink(const TiffBytes& tiff, size_t offset) {
+    const std::optional<uint32_t> count = DirectoryEntries(tiff, offset);
+    if (!count) return std::nullopt;
+    const size_t link = offset + 2 + *count * kEntrySize;
+    uint32_t ignored = 0;
+    if (!tiff.Read32(link, ignored)) return std::nullopt;
+    return link;
+}
+
 // The offset of the directory after the one at `offset`; 0 when it is the
 // last or the link cannot be read.
 uint32_t NextDirectory(const TiffBytes& tiff, size_t offset) {
-    const std::optional<uint32_t> count = DirectoryEntries(tiff, offset);
-    if (!count) return 0;
+    const std::optional<size_t> link = NextDirectoryLink(tiff, offset);
     uint32_t next = 0;
-    if (!tiff.Read32(offset + 2 + *count * kEntrySize, next)) return 0;
+    if (!link || !tiff.Read32(*link, next)) return 0;
     return next;
+}
+
+// Where the TIFF structure starts in an EXIF block: after the APP1 prefix
+// when there is one.
+size_t TiffStart(const uint8_t* block, size_t size) {
+    if (size >= sizeof kExifPrefix && std::memcmp(block, kExifPrefix, sizeof kExifPrefix) == 0)
+        return sizeof kExifPrefix;
+    return 0;
 }
 
 // A single SHORT or LONG value held in the entry itself.
@@ -112,9 +130,7 @@ bool StartsLikeJpeg(const uint8_t* data, size_t length) {
 
 std::optional<ExifPreviewSpan> FindExifPreview(const uint8_t* block, size_t size) {
     if (block == nullptr) return std::nullopt;
-    size_t start = 0;
-    if (size >= sizeof kExifPrefix && std::memcmp(block, kExifPrefix, sizeof kExifPrefix) == 0)
-        start = sizeof kExifPrefix;
+    const size_t start = TiffStart(block, size);
     TiffBytes tiff(block + start, size - start);
     uint32_t first = 0;
     if (!tiff.ReadByteOrder() || !tiff.Read32(4, first)) return std::nullopt;
@@ -128,4 +144,18 @@ std::optional<ExifPreviewSpan> FindExifPreview(const uint8_t* block, size_t size
     const uint8_t* jpeg = block + start + *tags.Offset;
     if (!StartsLikeJpeg(jpeg, *tags.Length)) return std::nullopt;
     return ExifPreviewSpan{start + *tags.Offset, *tags.Length};
+}
+
+bool UnlinkExifPreview(uint8_t* block, size_t size) {
+    if (block == nullptr) return false;
+    const size_t start = TiffStart(block, size);
+    TiffBytes tiff(block + start, size - start);
+    uint32_t first = 0;
+    if (!tiff.ReadByteOrder() || !tiff.Read32(4, first)) return false;
+    const std::optional<size_t> link = NextDirectoryLink(tiff, first);
+    uint32_t next = 0;
+    if (!link || !tiff.Read32(*link, next) || next == 0) return false;
+    // Zero reads the same in either byte order.
+    std::memset(block + start + *link, 0, 4);
+    return true;
 }

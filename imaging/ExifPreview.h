@@ -23,3 +23,9 @@ struct ExifPreviewSpan {
 // structure. Nothing when there is no thumbnail directory, it names no JPEG,
 // or the JPEG is empty, reaches past the block or does not start like a JPEG.
 std::optional<ExifPreviewSpan> FindExifPreview(const uint8_t* block, size_t size);
+
+// Cuts the link from the first directory to the thumbnail directory in place,
+// so writers that rebuild the block leave the preview out: after the photo's
+// pixels are turned, its old preview would show it as it was. Returns whether
+// there was a link to cut; a block it cannot read is left alone.
+bool UnlinkExifPreview(uint8_t* block, size_t size);

@@ -44,6 +44,22 @@ struct GStrvDeleter {
     void operator()(gchar** fields) const { g_strfreev(fields); }
 };
 
+std::vector<unsigned char> BlobBytes(VipsBlob* raw) {
+    const BlobHandle blob(raw);
+    size_t length = 0;
+    const auto* data = static_cast<const unsigned char*>(vips_blob_get(blob.get(), &length));
+    return std::vector<unsigned char>(data, data + length);
+}
+
+vips::VOption* SaverOptions(const ImageEncoder& encoder, std::optional<unsigned> quality) {
+    vips::VOption* options = VImage::option()->set("strip", !IsJpeg(encoder));
+    if (!encoder.Format.empty()) options->set("format", encoder.Format.c_str());
+    if (quality && IsJpeg(encoder)) options->set("Q", LibraryQuality(*quality));
+    return options;
+}
+
+} // namespace
+
 // The JPEG saver keeps the resolution only in the EXIF block it builds from
 // the image's fields, and stripping would drop that block too. So instead of
 // stripping, every field but the resolution unit is removed: the saver then
@@ -55,15 +71,6 @@ VImage WithResolutionOnly(const VImage& image) {
         if (std::string(*field) != VIPS_META_RESOLUTION_UNIT) bare.remove(*field);
     return bare;
 }
-
-vips::VOption* SaverOptions(const ImageEncoder& encoder, std::optional<unsigned> quality) {
-    vips::VOption* options = VImage::option()->set("strip", !IsJpeg(encoder));
-    if (!encoder.Format.empty()) options->set("format", encoder.Format.c_str());
-    if (quality && IsJpeg(encoder)) options->set("Q", LibraryQuality(*quality));
-    return options;
-}
-
-} // namespace
 
 const std::vector<ImageEncoder>& InstalledEncoders() {
     static const std::vector<ImageEncoder> encoders = ListEncoders();
@@ -91,8 +98,12 @@ std::vector<unsigned char> EncodeImage(const VImage& image, const ImageEncoder& 
     const VImage in = IsJpeg(encoder) ? WithResolutionOnly(image) : image;
     VImage::call(encoder.Saver.c_str(),
                  SaverOptions(encoder, quality)->set("in", in)->set("buffer", &raw));
-    const BlobHandle blob(raw);
-    size_t length = 0;
-    const auto* data = static_cast<const unsigned char*>(vips_blob_get(blob.get(), &length));
-    return std::vector<unsigned char>(data, data + length);
+    return BlobBytes(raw);
+}
+
+std::vector<unsigned char> EncodeJpegKeepingMetadata(const VImage& image) {
+    VipsBlob* raw = nullptr;
+    VImage::call("jpegsave_buffer",
+                 VImage::option()->set("in", image)->set("strip", false)->set("buffer", &raw));
+    return BlobBytes(raw);
 }

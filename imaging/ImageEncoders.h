@@ -33,3 +33,12 @@ const ImageEncoder* JpegEncoder();
 // colour profile may reinterpret them. Throws vips::VError.
 std::vector<unsigned char> EncodeImage(const vips::VImage& image, const ImageEncoder& encoder,
                                        std::optional<unsigned> quality);
+
+// `image` with every metadata field removed but the resolution (and its unit):
+// what the JPEG saver needs to write just the resolution.
+vips::VImage WithResolutionOnly(const vips::VImage& image);
+
+// `image` (opaque 8-bit, resolution tagged) as JPEG bytes with all the
+// metadata it carries (EXIF, XMP, IPTC, ICC profile): for rewriting a photo
+// that must keep its camera data. Throws vips::VError.
+std::vector<unsigned char> EncodeJpegKeepingMetadata(const vips::VImage& image);

@@ -1,14 +1,17 @@
 #include "imaging/MainAndThumbnailWriter.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/ImageEncoders.h"
 #include "imaging/ImagingRuntime.h"
+#include "imaging/Orientation.h"
 #include "imaging/PictureIo.h"
 #include "imaging/Resampling.h"
 #include "imaging/ScaledOutput.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using vips::VImage;
 
@@ -23,12 +26,15 @@ constexpr double kMinSourcePixelsPerOutputPixel = 1.9;
 
 constexpr int kShrinkFactors[] = {8, 4, 2};
 
+// The photo as it stands: sizes and resolution are those of the upright
+// picture, after its orientation's turn.
 struct SourceFile {
     VImage Header;
     int Width = 0;
     int Height = 0;
     double XDpi = 96.0;
     double YDpi = 96.0;
+    int Orientation = 1;
     bool IsJpeg = false;
 };
 
@@ -48,6 +54,11 @@ SourceFile OpenSource(const std::string& path) {
     source.Height = source.Header.height();
     source.XDpi = HorizontalDpi(source.Header);
     source.YDpi = VerticalDpi(source.Header);
+    source.Orientation = OrientationOf(source.Header);
+    if (SwapsSides(source.Orientation)) {
+        std::swap(source.Width, source.Height);
+        std::swap(source.XDpi, source.YDpi);
+    }
     source.IsJpeg = source.Header.get_typeof("vips-loader") != 0 &&
                     std::string(source.Header.get_string("vips-loader")) == "jpegload";
     return source;
@@ -70,6 +81,43 @@ VImage Decode(const std::string& path, const SourceFile& source, OutputSize size
     return OpenImageFile(path, options);
 }
 
+// Whether the colour profile can be applied after the reduction: true for
+// plain 8-bit RGB (every camera's and phone's JPEG), whose numbers the
+// reduction mixes as well before the conversion as after it. Converting the
+// output's pixels instead of the decoded photo's costs a quarter or less.
+bool ProfileCanWait(const VImage& decoded) {
+    return HasColourProfile(decoded) && decoded.bands() == 3 &&
+           decoded.format() == VIPS_FORMAT_UCHAR &&
+           decoded.interpretation() == VIPS_INTERPRETATION_sRGB;
+}
+
+// The decoded (stored, maybe shrunk) pixels reduced to the upright output:
+// the region is cut and reduced before the turn, so only the output's few
+// pixels are turned, never the photo's many.
+VImage ReduceUpright(const VImage& decoded, int orientation, OutputSize size, bool crop) {
+    const bool profileWaits = ProfileCanWait(decoded);
+    const VImage stored = profileWaits ? decoded : AsProfiledOpaqueRgb(decoded);
+    const bool swaps = SwapsSides(orientation);
+    const int uprightWidth = swaps ? stored.height() : stored.width();
+    const int uprightHeight = swaps ? stored.width() : stored.height();
+    PixelRegion upright{0, 0, uprightWidth, uprightHeight};
+    if (crop) {
+        const int side = std::min(uprightWidth, uprightHeight);
+        upright = {(uprightWidth - side) / 2, (uprightHeight - side) / 2, side, side};
+    }
+    const PixelRegion region = StoredRegion(upright, stored.width(), stored.height(), orientation);
+    const VImage cut =
+        region.Width == stored.width() && region.Height == stored.height()
+            ? stored
+            : stored.extract_area(region.Left, region.Top, region.Width, region.Height);
+    VImage reduced =
+        ResizeExactly(cut, swaps ? size.Height : size.Width, swaps ? size.Width : size.Height);
+    // The reduced image still carries the photo's profile.
+    if (profileWaits) reduced = AsProfiledOpaqueRgb(reduced);
+    if (orientation == 1) return reduced.copy_memory();
+    return TurnUpright(reduced.copy_memory(), orientation).copy_memory();
+}
+
 // The thumbnail can come from the reduced main image when that holds the
 // region the thumbnail shows, with at least as many pixels.
 bool ThumbnailFitsInMain(const VImage& reduced, bool mainCrop, OutputSize thumb, bool thumbCrop) {
@@ -85,7 +133,7 @@ VImage ReduceThumbnail(const std::string& path, const SourceFile& source, const 
     if (ThumbnailFitsInMain(reduced, main.Crop, size, request.Crop))
         return ScaleToOutput(reduced, size.Width, size.Height, request.Crop);
     const VImage decoded = Decode(path, source, size, request.Crop, true);
-    return ScaleToOutput(AsOpaqueRgb(decoded), size.Width, size.Height, request.Crop);
+    return ReduceUpright(decoded, source.Orientation, size, request.Crop);
 }
 
 bool WriteBoth(const MainImageRequest& main, const ThumbnailRequest& thumbnail,
@@ -124,9 +172,7 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
         if (mainSize.IsEmpty() || thumbSize.IsEmpty()) return -1;
 
         const VImage decoded = Decode(source, file, mainSize, main.Crop, false);
-        const VImage reduced =
-            ScaleToOutput(AsOpaqueRgb(decoded), mainSize.Width, mainSize.Height, main.Crop)
-                .copy_memory();
+        const VImage reduced = ReduceUpright(decoded, file.Orientation, mainSize, main.Crop);
         const VImage thumb = ReduceThumbnail(source, file, reduced, main, thumbnail, thumbSize);
 
         EncodedOutputs outputs;

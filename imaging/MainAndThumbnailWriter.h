@@ -10,6 +10,12 @@
 // the watermark is stamped on it. Only the reduced image is ever held whole in
 // memory, so memory stays small whatever the photo's size.
 //
+// Like LoadPicture, the outputs show the photo upright (turned by its EXIF
+// orientation) in sRGB (converted from its colour profile); every size here is
+// the upright picture's. The turn is made on the reduced image, where it costs
+// little, after the region the output shows has been cut from the stored
+// pixels.
+//
 // Thread-safe: the pipeline runs one photo per worker thread.
 
 #include "imaging/Picture.h"
@@ -39,7 +45,7 @@ struct WrittenSizes {
     int MainHeight = 0;
     int ThumbnailWidth = 0;
     int ThumbnailHeight = 0;
-    int SourceWidth = 0; // the photo's full size, from its header
+    int SourceWidth = 0; // the photo's full size as it stands, from its header
     int SourceHeight = 0;
     // The main image before the watermark, in memory, with the photo's
     // resolution: good enough to set into a folder image without decoding the
@@ -47,11 +53,11 @@ struct WrittenSizes {
     Picture Reduced;
 };
 
-// Writes main.OutputPath and thumbnail.OutputPath (JPEG, metadata stripped, the
-// photo's resolution) from the picture file `source`, and fills `sizes`.
-// Returns 0; -1 when the file cannot be decoded or an output cannot be written,
-// in which case neither output is left behind (and existing files at those
-// paths are left as they were).
+// Writes main.OutputPath and thumbnail.OutputPath (JPEG, metadata stripped so no
+// orientation or profile is written, the photo's resolution) from the picture file `source`, and
+// fills `sizes`. Returns 0; -1 when the file cannot be decoded or an output cannot be written, in
+// which case neither output is left behind (and existing files at those paths are left as they
+// were).
 int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& main,
                           const ThumbnailRequest& thumbnail, WrittenSizes& sizes);
 

@@ -1,10 +1,17 @@
 #include "imaging/PictureIo.h"
 
+#include "imaging/CameraData.h"
+#include "imaging/ColourProfile.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/ImagingRuntime.h"
+#include "imaging/JpegComments.h"
+#include "imaging/Orientation.h"
 #include "imaging/Resampling.h"
 #include "platform/PathText.h"
 #include "platform/RegularFile.h"
+
+#include <utility>
+#include <vector>
 
 using vips::VImage;
 
@@ -48,10 +55,12 @@ int LoadPicture(const std::string& path, Picture& picture) {
     try {
         const VImage file = OpenImageFile(path);
         if (!Fits(file)) return -1;
+        const int orientation = OrientationOf(file);
         Picture loaded;
         loaded.XResolution = HorizontalDpi(file);
         loaded.YResolution = VerticalDpi(file);
-        loaded.Image = AsOpaqueRgb(file).copy_memory();
+        if (SwapsSides(orientation)) std::swap(loaded.XResolution, loaded.YResolution);
+        loaded.Image = TurnUpright(AsProfiledOpaqueRgb(file), orientation).copy_memory();
         picture = std::move(loaded);
         return 0;
     } catch (const vips::VError&) {
@@ -81,8 +90,29 @@ std::string MimeTypeForOwnName(const std::string& path) {
     return "image/emf";
 }
 
+namespace {
+
+// The picture over its JPEG file, keeping the file's camera data.
+int SaveJpegKeepingCameraData(const Picture& picture, const std::string& path) {
+    if (!picture.IsValid() || !StartImaging()) return -1;
+    try {
+        const CameraData data = ReadCameraData(path);
+        const VImage rgb =
+            WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution, picture.YResolution);
+        const std::vector<unsigned char> bytes =
+            WithJpegComments(EncodeJpegKeepingMetadata(WithCameraData(rgb, data)), data.Comments);
+        return ReplaceFileContents(path, bytes) ? 0 : -1;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return -1;
+    }
+}
+
+} // namespace
+
 int SavePictureUnderOwnName(const Picture& picture, const std::string& path) {
     ImageEncoder encoder;
     if (FindEncoder(MimeTypeForOwnName(path), &encoder) < 0) return -1;
+    if (encoder.MimeType == "image/jpeg") return SaveJpegKeepingCameraData(picture, path);
     return SavePicture(picture, path, encoder);
 }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
-// Decodes the file at `path` (JPEG, PNG, BMP, GIF, TIFF, WMF, ...) into memory
-// as opaque 8-bit RGB with its resolution (96 dpi where the file states none).
+// Decodes the file at `path` (JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC, WMF, ...)
+// into memory as opaque 8-bit sRGB (converted from the file's colour profile)
+// standing upright (turned by its EXIF orientation), with its resolution (96
+// dpi where the file states none; swapped with the sides by a quarter turn).
 // The picture no longer depends on the file, so it may be saved over it.
 // Returns 0, or -1 when the file is no regular file or cannot be decoded
 // (`picture` is then untouched).
@@ -32,6 +34,9 @@ int SavePicture(const Picture& picture, const std::string& path, const ImageEnco
 std::string MimeTypeForOwnName(const std::string& path);
 
 // Saves `picture` over the file it was named after, with the encoder the
-// extension asks for and no quality parameter. Returns 0; -1 when there is no
+// extension asks for and no quality parameter. A JPEG keeps the file's camera
+// data (EXIF, XMP, IPTC, colour profile, comments), is marked upright
+// (orientation 1: the picture is written as it stands) and loses the camera's
+// preview, which would show it before the turn. Returns 0; -1 when there is no
 // such encoder or the write fails, and then the file is left as it was.
 int SavePictureUnderOwnName(const Picture& picture, const std::string& path);

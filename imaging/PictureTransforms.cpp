@@ -1,7 +1,9 @@
 #include "imaging/PictureTransforms.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/ExifPreview.h"
 #include "imaging/ImagingRuntime.h"
+#include "imaging/Orientation.h"
 #include "imaging/PictureIo.h"
 #include "imaging/Resampling.h"
 
@@ -46,10 +48,10 @@ Picture MakeThumbnail(const Picture& picture, double scale) {
     Picture thumbnail;
     if (!picture.IsValid() || !StartImaging()) return thumbnail;
     try {
-        thumbnail.Image = ResizeExactly(AsOpaqueRgb(picture.Image),
-                                        ThumbnailPixels(kListThumbnailWidth, scale),
-                                        ThumbnailPixels(kListThumbnailHeight, scale))
-                              .copy_memory();
+        thumbnail.Image =
+            ResizeExactly(AsOpaqueRgb(picture.Image), ThumbnailPixels(kListThumbnailWidth, scale),
+                          ThumbnailPixels(kListThumbnailHeight, scale))
+                .copy_memory();
         thumbnail.XResolution = picture.XResolution;
         thumbnail.YResolution = picture.YResolution;
     } catch (const vips::VError&) {
@@ -132,6 +134,16 @@ std::optional<Region> PhotoInPreview(const VImage& preview, double photoShape) {
     return BarsAreDark(preview, inside) ? inside : whole;
 }
 
+// The preview's pixels given the photo's colour profile, then converted from
+// it to sRGB.
+VImage ProfiledLike(const VImage& preview, const VImage& photo) {
+    VImage profiled = preview.copy();
+    size_t size = 0;
+    const void* profile = photo.get_blob(VIPS_META_ICC_NAME, &size);
+    vips_image_set_blob_copy(profiled.get_image(), VIPS_META_ICC_NAME, profile, size);
+    return AsProfiledOpaqueRgb(profiled);
+}
+
 // The thumbnail made from the camera's preview in the file's EXIF block, at
 // least as detailed as the slot; an invalid picture when there is none fit
 // for it (the caller then decodes the photo itself).
@@ -150,18 +162,27 @@ Picture PreviewThumbnail(const VImage& header, double scale) {
                                     VImage::option()->set("fail_on", VIPS_FAIL_ON_WARNING));
         if (static_cast<double>(preview.width()) * preview.height() > kMaxPreviewPixels)
             return made;
+        // The camera made the preview from the photo's own numbers, before any
+        // turn: it takes the photo's profile and orientation.
         const VImage pixels = AsOpaqueRgb(preview).copy_memory();
         const std::optional<Region> region =
             PhotoInPreview(pixels, Shape(header.width(), header.height()));
+        const int orientation = OrientationOf(header);
+        const bool swaps = SwapsSides(orientation);
         const int width = ThumbnailPixels(kListThumbnailWidth, scale);
         const int height = ThumbnailPixels(kListThumbnailHeight, scale);
-        if (!region || region->Width < width || region->Height < height) return made;
-        made.Image = ResizeExactly(pixels.extract_area(region->Left, region->Top, region->Width,
-                                                       region->Height),
-                                   width, height)
-                         .copy_memory();
+        // The slot's pixels as the preview stores them, before the turn.
+        const int storedWidth = swaps ? height : width;
+        const int storedHeight = swaps ? width : height;
+        if (!region || region->Width < storedWidth || region->Height < storedHeight) return made;
+        VImage photo =
+            pixels.extract_area(region->Left, region->Top, region->Width, region->Height);
+        if (HasColourProfile(header)) photo = ProfiledLike(photo, header);
+        made.Image =
+            TurnUpright(ResizeExactly(photo, storedWidth, storedHeight), orientation).copy_memory();
         made.XResolution = HorizontalDpi(header);
         made.YResolution = VerticalDpi(header);
+        if (swaps) std::swap(made.XResolution, made.YResolution);
     } catch (const vips::VError&) {
         vips_error_clear();
         made.Image = VImage();
@@ -170,19 +191,26 @@ Picture PreviewThumbnail(const VImage& header, double scale) {
 }
 
 // Through the library's own thumbnailer, which decodes JPEGs at a fraction of
-// their size. Throws vips::VError.
+// their size. It is asked for the stored pixels, which are turned here as
+// everywhere else. Throws vips::VError.
 Picture DecodedThumbnail(const std::string& path, const VImage& header, double scale) {
+    const int orientation = OrientationOf(header);
+    const bool swaps = SwapsSides(orientation);
+    const int width = ThumbnailPixels(kListThumbnailWidth, scale);
+    const int height = ThumbnailPixels(kListThumbnailHeight, scale);
     Picture made;
     made.XResolution = HorizontalDpi(header);
     made.YResolution = VerticalDpi(header);
-    // Stored pixels, never turned by an orientation tag.
-    made.Image = AsOpaqueRgb(VImage::thumbnail(
-                                 path.c_str(), ThumbnailPixels(kListThumbnailWidth, scale),
-                                 VImage::option()
-                                     ->set("height", ThumbnailPixels(kListThumbnailHeight, scale))
-                                     ->set("size", VIPS_SIZE_FORCE)
-                                     ->set("no_rotate", true)))
-                     .copy_memory();
+    if (swaps) std::swap(made.XResolution, made.YResolution);
+    const VImage stored = VImage::thumbnail(path.c_str(), swaps ? height : width,
+                                            VImage::option()
+                                                ->set("height", swaps ? width : height)
+                                                ->set("size", VIPS_SIZE_FORCE)
+                                                ->set("no_rotate", true));
+    // The stored numbers, reduced, with the file's profile still attached (a
+    // CMYK photo comes out of the thumbnailer in sRGB already, and its
+    // profile then no longer fits: it is passed over).
+    made.Image = TurnUpright(AsProfiledOpaqueRgb(stored), orientation).copy_memory();
     return made;
 }
 

@@ -16,7 +16,8 @@ constexpr int kListThumbnailHeight = 80;
 Picture MakeThumbnail(const Picture& picture, double scale = 1.0);
 
 // The same thumbnail straight from a file, without decoding it at full size:
-// what a view listing a folder of photos wants. The camera's preview in the
+// what a view listing a folder of photos wants. Like LoadPicture, it shows the
+// photo upright and in sRGB. The camera's preview in the
 // EXIF block is taken when it is fit for it (see MakeThumbnailFromPreview),
 // else JPEGs are decoded at a fraction of their size. Returns 0, or -1 when
 // the file cannot be decoded or is no regular file (a pipe or device named
@@ -24,11 +25,12 @@ Picture MakeThumbnail(const Picture& picture, double scale = 1.0);
 int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale = 1.0);
 
 // The thumbnail from the preview JPEG a camera stores in the file's EXIF
-// block alone. The preview must decode cleanly and, once the black bars of a
-// photo letterboxed into it are cut off, hold at least the thumbnail's pixels;
-// its shape must be near the photo's. Returns 0, or -1 (`thumbnail`
-// untouched) when the file has no such preview; the photo itself is never
-// decoded, so a broken photo with a sound preview still gets a thumbnail.
+// block alone. The camera stores it as it stores the photo, so it is turned by
+// the photo's orientation and converted from the photo's colour profile. The preview must decode
+// cleanly and, once the black bars of a photo letterboxed into it are cut off, hold at least the
+// thumbnail's pixels; its shape must be near the photo's. Returns 0, or -1 (`thumbnail` untouched)
+// when the file has no such preview; the photo itself is never decoded, so a broken photo with a
+// sound preview still gets a thumbnail.
 int MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale = 1.0);
 
 // The pixel size of a list thumbnail at `scale` (at least 1 x 1).

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     ImageInfo info{};
     ExifReader reader;
-    reader.ReadJpegMarkers(in, info);
+    reader.ReadJpegMarkers(in, info).Ignore();
 
     RequireTerminated(info.ExifVersion);
     RequireTerminated(info.CameraMake);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the EXIF reader fuzz target into build-fuzz/exif/ and fuzzes it for the given
-# number of seconds (default 600), seeded with the corpus photos.
+# number of seconds (default 600), seeded with the camera photos of tests/data/camera/photos.
 #   bench/fuzz-exif/run.sh [seconds]
 set -euo pipefail
 
@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 seconds="${1:-600}"
 out="$root/build-fuzz/exif"
-seeds="$root/../shared/corpus/photos"
+seeds="$root/tests/data/camera/photos"
 
 mkdir -p "$out/found"
 # shellcheck disable=SC2046  # pkg-config prints several flags on purpose

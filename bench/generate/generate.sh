@@ -88,5 +88,5 @@ print(f"photos:            {count}")
 print(f"kestor-cli:        {wall:.2f} s, {count / wall:.2f} photos/s, peak RSS {k['rss']} MB")
 print(f"  image stage:     {images:.2f} s; page stage (engine): {pages:.3f} s = {100 * pages / wall:.2f} % of the run")
 print(f"vipsthumbnail x2:  {base:.2f} s, {count / base:.2f} photos/s")
-print(f"ratio:             {wall / base:.2f} (target <= 0.75)")
+print(f"ratio:             {wall / base:.2f} (target <= 0.55 at 1,000 photos)")
 PY

@@ -230,7 +230,7 @@ struct Program {
         QApplication::setOrganizationName("Brackenly");
         QApplication::setWindowIcon(AppIcon("kestor"));
         if (!StartImaging()) return false;
-        LoadConfig(Config);
+        LoadConfig(Config).Ignore();
         // A fresh configuration asks for the wizard at start, a modal dialog
         // that would stop the measurement; a returning user has it off.
         Config.ShowWizard = 0;

@@ -28,15 +28,16 @@ TEST_F(EngineTest, KesobjAndPhotoPropertiesEnumerateInTheirOrder) {
               "Comment,MainHtmlPage,ImgLabel,IsExif,FileSize,FileDate,ExifWidth,ExifHeight,"
               "ExifXResolution,ExifYResolution,ExifFlash,ExifFocalLength,ExifExposureTime,"
               "ExifApertureFNumber,ExifDistance,ExifMeteringMode,ExifCameraMake,ExifCameraModel,"
-              "ExifFileName\n"
+              "ExifFileName,ExifDateTime\n"
               "CharSet,WaterMark");
 }
 
 TEST_F(EngineTest, PhotosOfATemplateWithoutExifHaveNoExifProperties) {
-    WriteTemplates("<KES_SCRIPT>var p = Kesobj.ImgArray[0]; printdoc('RowCount' in Kesobj, "
-                   "'ColumnCount' in Kesobj, 'IsExif' in p, 'ExifWidth' in p, typeof p.MainImgWidth, "
-                   "typeof p.ImgLabel, Kesobj.UsingSameFolderImg, Kesobj.MaxThumbWidth)</KES_SCRIPT>",
-                   "photo");
+    WriteTemplates(
+        "<KES_SCRIPT>var p = Kesobj.ImgArray[0]; printdoc('RowCount' in Kesobj, "
+        "'ColumnCount' in Kesobj, 'IsExif' in p, 'ExifWidth' in p, typeof p.MainImgWidth, "
+        "typeof p.ImgLabel, Kesobj.UsingSameFolderImg, Kesobj.MaxThumbWidth)</KES_SCRIPT>",
+        "photo");
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(1);
     ASSERT_EQ(Generate(tree), 0) << errorText_;
@@ -60,16 +61,19 @@ TEST_F(EngineTest, ValuesAreCopiesThatScriptsMayChange) {
 struct ExifCase {
     const char* name;
     void (*fill)(ImageInfo&);
-    const char* expected;  // the photo's EXIF texts joined by "|"
+    const char* expected; // the photo's EXIF texts joined by "|"
 };
 
-void PrintTo(const ExifCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExifCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char kExifLine[] =
     "<KES_SCRIPT>var p = Kesobj.ImgArray[0]; printdoc([p.IsExif, p.FileSize, p.FileDate, "
     "p.ExifWidth, p.ExifHeight, p.ExifXResolution, p.ExifYResolution, p.ExifFlash, "
     "p.ExifFocalLength, p.ExifExposureTime, p.ExifApertureFNumber, p.ExifDistance, "
-    "p.ExifMeteringMode, p.ExifCameraMake, p.ExifCameraModel, p.ExifFileName].join('|'))"
+    "p.ExifMeteringMode, p.ExifCameraMake, p.ExifCameraModel, p.ExifFileName, p.ExifDateTime]"
+    ".join('|'))"
     "</KES_SCRIPT>";
 
 const ExifCase kExifCases[] = {
@@ -92,16 +96,17 @@ const ExifCase kExifCases[] = {
          std::strcpy(i.CameraMake, "Maker");
          std::strcpy(i.CameraModel, "Model X");
          std::strcpy(i.FileName, "p0.jpg");
+         std::strcpy(i.DateTime, "2021:07:04 15:42:07");
      },
      "1|123.46|7/4/2021|4000|3000| 72.0| 72.0|1| 7.1mm| 0.004 s|f/2.8|2.50m|matrix|Maker|"
-     "Model X|p0.jpg"},
+     "Model X|p0.jpg|2021:07:04 15:42:07"},
     {"NoExifData",
      [](ImageInfo& i) {
          i.Width = 640;
          i.Height = 480;
          std::strcpy(i.FileName, "scan.bmp");
      },
-     "0|0.00||640|480|||0||||||||scan.bmp"},
+     "0|0.00||640|480|||0||||||||scan.bmp|"},
     {"CentimetreResolutionAndInfiniteDistance",
      [](ImageInfo& i) {
          i.XResolution = 28.35f;
@@ -110,7 +115,7 @@ const ExifCase kExifCases[] = {
          i.Distance = -1;
          i.MeteringMode = 2;
      },
-     "0|0.00||0|0| 72.0||0||||Infinite|center weight|||"},
+     "0|0.00||0|0| 72.0||0||||Infinite|center weight||||"},
     {"SpotMeteringLongExposure",
      [](ImageInfo& i) {
          i.MeteringMode = 3;
@@ -118,12 +123,15 @@ const ExifCase kExifCases[] = {
          i.FocalLength = 105;
          i.ApertureFNumber = 16;
      },
-     "0|0.00||0|0|||0|105.0mm|30.000 s|f/16.0||spot|||"},
+     "0|0.00||0|0|||0|105.0mm|30.000 s|f/16.0||spot||||"},
     {"OtherMeteringModesAreEmpty", [](ImageInfo& i) { i.MeteringMode = 6; },
-     "0|0.00||0|0|||0||||||||"},
+     "0|0.00||0|0|||0|||||||||"},
     {"UnterminatedFieldsStopAtTheirSize",
-     [](ImageInfo& i) { std::memset(i.CameraMake, 'M', sizeof i.CameraMake); },
-     "0|0.00||0|0|||0||||||MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM||"},
+     [](ImageInfo& i) {
+         std::memset(i.CameraMake, 'M', sizeof i.CameraMake);
+         std::memset(i.DateTime, '9', sizeof i.DateTime);
+     },
+     "0|0.00||0|0|||0||||||MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM|||99999999999999999999"},
 };
 
 class ExifTextTest : public EngineTest, public ::testing::WithParamInterface<ExifCase> {};
@@ -145,10 +153,10 @@ TEST_F(EngineTest, LabelsWithInvalidUtf8AreRepairedNotFatal) {
     WriteTemplates("<KES_SCRIPT>printdoc(Kesobj.ImgArray[0].ImgLabel)</KES_SCRIPT>", "photo");
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(1);
-    tree.RootNode().Folder->Images[0].ImgLabel = "caf\xE9";  // Latin-1 on disk
+    tree.RootNode().Folder->Images[0].ImgLabel = "caf\xE9"; // Latin-1 on disk
     ASSERT_EQ(Generate(tree), 0) << errorText_;
     EXPECT_EQ(Page("index.htm"), "caf\xEF\xBF\xBD");
 }
 
-}  // namespace
-}  // namespace enginetest
+} // namespace
+} // namespace enginetest

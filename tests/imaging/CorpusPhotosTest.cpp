@@ -23,6 +23,12 @@ struct ExifFacts {
     int jfifUnit = -1; // -1 no JFIF segment
     int width = 0;
     int height = 0;
+    int orientation = 1;
+
+    // The photo as it stands, turned by its orientation.
+    bool Turned() const { return orientation >= 5 && orientation <= 8; }
+    int UprightWidth() const { return Turned() ? height : width; }
+    int UprightHeight() const { return Turned() ? width : height; }
 };
 
 struct PipeCloser {
@@ -38,7 +44,7 @@ double NumberOr(const std::string& field, double otherwise) {
 std::map<std::string, ExifFacts> ReadWithExiftool() {
     const std::string command = "exiftool -n -T -FileName -EXIF:XResolution -EXIF:ResolutionUnit "
                                 "-JFIF:XResolution -JFIF:ResolutionUnit -File:ImageWidth "
-                                "-File:ImageHeight -ext jpg '" +
+                                "-File:ImageHeight -IFD0:Orientation -ext jpg '" +
                                 kPhotos + "' 2>/dev/null";
     std::map<std::string, ExifFacts> facts;
     const std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
@@ -46,14 +52,15 @@ std::map<std::string, ExifFacts> ReadWithExiftool() {
     char line[1024];
     while (fgets(line, sizeof line, pipe.get())) {
         std::stringstream fields(line);
-        std::string name, x, unit, jfifX, jfifUnit, width, height;
+        std::string name, x, unit, jfifX, jfifUnit, width, height, orientation;
         std::getline(fields, name, '\t');
         std::getline(fields, x, '\t');
         std::getline(fields, unit, '\t');
         std::getline(fields, jfifX, '\t');
         std::getline(fields, jfifUnit, '\t');
         std::getline(fields, width, '\t');
-        std::getline(fields, height, '\n');
+        std::getline(fields, height, '\t');
+        std::getline(fields, orientation, '\n');
         ExifFacts& f = facts[name];
         f.xResolution = NumberOr(x, 0);
         f.resolutionUnit = static_cast<int>(NumberOr(unit, 0));
@@ -61,6 +68,7 @@ std::map<std::string, ExifFacts> ReadWithExiftool() {
         f.jfifUnit = static_cast<int>(NumberOr(jfifUnit, -1));
         f.width = static_cast<int>(NumberOr(width, 0));
         f.height = static_cast<int>(NumberOr(height, 0));
+        f.orientation = static_cast<int>(NumberOr(orientation, 1));
     }
     return facts;
 }
@@ -100,14 +108,17 @@ TEST(CorpusPhotos, DecodeOrFailCleanlyWithTheirSizeAndResolution) {
             continue;
         }
         ++decoded;
-        EXPECT_EQ(picture.Width(), f.width);
-        EXPECT_EQ(picture.Height(), f.height);
+        EXPECT_EQ(picture.Width(), f.UprightWidth());
+        EXPECT_EQ(picture.Height(), f.UprightHeight());
         if (HasPlainResolution(f)) {
             EXPECT_NEAR(picture.XResolution, f.xResolution, 0.01);
         }
 
-        // Never turned by the orientation tag: sizes follow the stored pixels.
-        const FitResult fitted = FitRect(f.width, f.height, 1024, 1024);
+        // Turned by the orientation tag: sizes follow the upright picture, and
+        // the written image carries no turn of its own.
+        const FitResult fitted = FitRect(f.UprightWidth(), f.UprightHeight(), 1024, 1024);
+        EXPECT_EQ(sizes.SourceWidth, f.UprightWidth());
+        EXPECT_EQ(sizes.SourceHeight, f.UprightHeight());
         EXPECT_EQ(sizes.MainWidth, fitted.Width());
         EXPECT_EQ(sizes.MainHeight, fitted.Height());
         const VImage writtenMain = VImage::new_from_file(main.OutputPath.c_str());

@@ -51,7 +51,9 @@ const char* const kExiftoolTags[] = {
     "-ExifIFD:UserComment",
 };
 
-std::string CommandOutput(const std::string& command) { return RunCommand(command).output; }
+std::string CommandOutput(const std::string& command) {
+    return RunCommand(command).output;
+}
 
 std::vector<std::string> CorpusPhotos() {
     std::vector<std::string> photos;
@@ -161,7 +163,8 @@ TEST_F(ExifCorpusTest, AgreesWithExiftoolOnEveryPhoto) {
         ExifReader reader;
         ASSERT_EQ(reader.ReadImageInfo(photo, nullptr, info), 0);
 
-        EXPECT_EQ(info.IsExif, e.contains("File:ExifByteOrder") ? 1 : 0) << reader.LastError();
+        EXPECT_EQ(info.IsExif, e.contains("File:ExifByteOrder") ? 1 : 0)
+            << (reader.HeaderStatus().IsOk() ? "" : reader.HeaderStatus().Text());
         EXPECT_EQ(info.Width, NumberOr(e, "File:ImageWidth"));
         EXPECT_EQ(info.Height, NumberOr(e, "File:ImageHeight"));
         // exiftool drops the blank padding some cameras put after Make and Model; the
@@ -192,19 +195,20 @@ TEST_F(ExifCorpusTest, TruncatedPhotosReadQuietly) {
         std::string bytes(std::istreambuf_iterator<char>(file), {});
         std::istringstream whole(bytes);
         ImageInfo full{};
-        ExifReader().ReadJpegMarkers(whole, full);
+        ExifReader().ReadJpegMarkers(whole, full).Ignore();
 
         size_t headerEnd = std::min<size_t>(bytes.size(), 70000);
         for (size_t cut = 0; cut < headerEnd; cut += 61) {
             std::istringstream in(bytes.substr(0, cut));
             ImageInfo info{};
             ExifReader reader;
-            if (reader.ReadJpegMarkers(in, info)) {
+            Status walk = reader.ReadJpegMarkers(in, info);
+            if (walk.IsOk()) {
                 EXPECT_EQ(info.Width, full.Width) << "cut at " << cut;
                 continue;
             }
-            const std::string& error = reader.LastError();
-            EXPECT_TRUE(error.empty() || error == "invalid marker" ||
+            const std::string& error = walk.Text();
+            EXPECT_TRUE(error == "Not a JPEG stream" || error == "invalid marker" ||
                         error == "Premature end of file?")
                 << "cut at " << cut << ": " << error;
         }

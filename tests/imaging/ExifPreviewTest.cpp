@@ -193,6 +193,47 @@ TEST(ExifPreview, FindsNothingInBrokenOrHostileBlocks) {
     EXPECT_FALSE(FindExifPreview(nullptr, 100));
 }
 
+TEST(ExifPreview, UnlinkingLeavesTheBlockWithoutAPreviewAndTheRestAsItWas) {
+    const struct {
+        BlockSpec spec;
+        bool unlinked;
+    } cases[] = {
+        {{"little endian"}, true},
+        {{"big endian", true}, true},
+        {{"bare TIFF structure", false, false}, true},
+        {[] {
+             BlockSpec s{"no IFD1"};
+             s.ifd0Next = 0;
+             return s;
+         }(),
+         false},
+        {[] {
+             BlockSpec s{"cut inside IFD0"};
+             s.truncateTo = 20;
+             return s;
+         }(),
+         false},
+        {[] {
+             BlockSpec s{"unknown byte order"};
+             s.byteOrder = "IM";
+             return s;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec.what);
+        const std::vector<uint8_t> before = MakeBlock(c.spec);
+        std::vector<uint8_t> block = before;
+        EXPECT_EQ(UnlinkExifPreview(block.data(), block.size()), c.unlinked);
+        EXPECT_FALSE(Find(block));
+        size_t changed = 0;
+        for (size_t i = 0; i < block.size(); ++i)
+            changed += block[i] != before[i];
+        EXPECT_LE(changed, c.unlinked ? 4u : 0u); // only the link's bytes
+    }
+    EXPECT_FALSE(UnlinkExifPreview(nullptr, 10));
+}
+
 TEST(ExifPreview, NeverReachesOutsideADamagedBlock) {
     // Every cut and every byte set to 0x00 or 0xFF, in both byte orders: the
     // walk stays inside the block (the sanitizer build checks the reads).

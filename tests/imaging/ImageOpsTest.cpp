@@ -395,7 +395,7 @@ TEST_F(ScaledImage, ListThumbnailIsAlways120By80) {
 TEST_F(ScaledImage, ListThumbnailStraightFromAFile) {
     const std::string jpeg = folder.File("photo.jpg");
     VImage tall = Solid(300, 900, {10, 20, 200});
-    tall.set("orientation", 6); // stored pixels count, not the tag
+    tall.set("orientation", 6); // turned upright, then squeezed into the slot
     WithResolution(tall, 300.0, 300.0).jpegsave(jpeg.c_str());
     Picture thumbnail;
     ASSERT_EQ(MakeThumbnailFromFile(jpeg, thumbnail), 0);
