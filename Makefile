@@ -6,7 +6,7 @@ ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test check check-asan run demo package clean
+.PHONY: all deps build test check check-asan format run demo package clean
 
 all: build
 
@@ -29,6 +29,11 @@ check-asan: deps
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 check: test check-asan
+
+# Lays out every C++ source as .clang-format says; `make check` fails while one
+# differs (the test format_Sources runs scripts/check-format.sh).
+format: deps
+	@scripts/check-format.sh --fix
 
 run: build
 	@if [ -x $(BUILD_DIR)/bin/Kestor ]; then $(BUILD_DIR)/bin/Kestor; \

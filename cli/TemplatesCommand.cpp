@@ -14,7 +14,7 @@ namespace {
 
 int ListTemplates(bool json) {
     CKesConfig config;
-    LoadConfig(config);
+    LoadConfig(config).Ignore(); // no template catalogued lists none
     if (config.Templates.empty()) {
         std::cerr << "kestor-cli templates: no template is installed (catalogue "
                   << DefaultConfigLocations().ProgramFolder << "kescfg.dat)\n";
@@ -43,7 +43,8 @@ int ListTemplates(bool json) {
         }
         std::cout << info.Name << (static_cast<int>(i) == config.TemplateIndex ? " (current)" : "")
                   << "\n  layout: ";
-        if (info.RowItems == 255 && info.ColumnItems == 255) std::cout << "fixed by the template";
+        if (info.RowItems == kNoLayoutCount && info.ColumnItems == kNoLayoutCount)
+            std::cout << "fixed by the template";
         else std::cout << info.RowItems << " rows x " << info.ColumnItems << " columns";
         std::cout << "\n  sizes: image " << choice.MainImgWidth << ", thumbnail "
                   << choice.ThumbImgWidth << "\n  EXIF panel: " << (info.ExifInfo ? "yes" : "no")

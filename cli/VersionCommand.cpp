@@ -1,6 +1,7 @@
 // `kestor-cli version`: the program's version, for scripts and bug reports.
 
 #include "CommandRegistry.h"
+#include "KestorVersion.h"
 
 #include <iostream>
 

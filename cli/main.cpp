@@ -2,6 +2,7 @@
 // program: reading picture information, generating albums, packing and uploading.
 
 #include "CommandRegistry.h"
+#include "KestorVersion.h"
 
 #include <algorithm>
 #include <iostream>

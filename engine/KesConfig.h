@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+// RowItems / ColumnItems of a template that takes no row or column count: its
+// pages lay the thumbnails out themselves.
+constexpr int32_t kNoLayoutCount = 255;
+
 struct TemplateInfo {
     std::string Name;  // template folder name under TemplatePath
     int32_t Configured = 0;
     int32_t DefaultRowItems = 0;
     int32_t DefaultColumnItems = 0;
-    int32_t RowItems = 0;     // 255: the template takes no row count
-    int32_t ColumnItems = 0;  // 255: the template takes no column count
+    int32_t RowItems = 0;    // kNoLayoutCount: the template takes no row count
+    int32_t ColumnItems = 0; // kNoLayoutCount: the template takes no column count
     int32_t ExifInfo = 0;
     int32_t ThumbFilter = 0;
     std::string FolderName;  // picture under res/folders; empty for none

@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/RetryOnEintr.h"
+#include "platform/UniqueFd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,29 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Owns a file descriptor; Close() reports the result, the destructor only
-// cleans up after an early return.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Removes the temporary file unless the rename has taken it over.
 class TemporaryName {
@@ -77,8 +57,7 @@ int OpenTemporaryBeside(const std::string& path, mode_t mode, TemporaryName& nam
 bool WriteAll(int fd, const char* data, size_t size) {
     size_t written = 0;
     while (written < size) {
-        ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = RetryOnEintr([&] { return ::write(fd, data + written, size - written); });
         if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
@@ -88,8 +67,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // Makes the rename itself durable; a failure here does not undo the write.
 void SyncFolderOf(const fs::path& target) {
     fs::path folder = target.parent_path();
-    FileHandle dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.IsOpen()) ::fsync(dir.Get());
 }
 
@@ -100,7 +78,7 @@ bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
     if (path.empty()) return false;
     if (options.CreateFolder && !CreateParentFolder(path)) return false;
     TemporaryName temporary;
-    FileHandle file(OpenTemporaryBeside(path, options.Mode, temporary));
+    UniqueFd file(OpenTemporaryBeside(path, options.Mode, temporary));
     if (!file.IsOpen()) return false;
     if (!WriteAll(file.Get(), data, size)) return false;
     if (options.Sync && ::fsync(file.Get()) != 0) return false;
@@ -120,7 +98,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     // Opening a FIFO for reading waits for a writer that may never come; not
     // waiting lets the check below turn it away like any other non-file.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.IsOpen()) return false;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -131,8 +109,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     contents.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = RetryOnEintr([&] { return ::read(file.Get(), buffer, sizeof buffer); });
         if (n < 0) return false;
         if (n == 0) break;
         contents.append(buffer, static_cast<size_t>(n));

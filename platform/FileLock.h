@@ -10,6 +10,8 @@
 // an earlier one still holds the old. The lock is advisory (flock) and is
 // released when the object goes away or the process ends, even by a crash.
 
+#include "platform/UniqueFd.h"
+
 #include <string>
 
 class FileLock {
@@ -18,15 +20,14 @@ public:
     // when missing. Held() is false when the file could not be created or
     // locked.
     explicit FileLock(const std::string& lockPath);
-    ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.IsOpen(); }
 
     // The lock file that guards `statePath`.
     static std::string LockPathFor(const std::string& statePath);
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_; // closing it releases the lock
 };

@@ -2,6 +2,7 @@
 
 #include "PathText.h"
 #include "ProgramFolders.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -17,12 +18,8 @@
 namespace fs = std::filesystem;
 
 struct OutputFolderLock::Hold {
-    int Fd = -1;
+    UniqueFd Fd;        // closing it drops the lock
     std::string Folder; // resolved; also the mark's text
-
-    ~Hold() {
-        if (Fd >= 0) ::close(Fd); // closing drops the lock
-    }
 };
 
 namespace {
@@ -30,8 +27,8 @@ namespace {
 // FNV-1a: a stable name for any path, however long or odd its bytes.
 std::string LockFileName(const std::string& folder) {
     uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : folder) {
-        hash ^= c;
+    for (char c : folder) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
     char name[17];
@@ -68,9 +65,9 @@ std::shared_ptr<OutputFolderLock::Hold> OutputFolderLock::Take(const std::string
 
     auto hold = std::make_shared<Hold>();
     hold->Folder = resolved;
-    hold->Fd = OpenLockFile(resolved);
-    if (hold->Fd < 0) return nullptr;
-    if (::flock(hold->Fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    hold->Fd = UniqueFd(OpenLockFile(resolved));
+    if (!hold->Fd.IsOpen()) return nullptr;
+    if (::flock(hold->Fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         busy = true;
         return nullptr;
     }
@@ -86,15 +83,16 @@ bool OutputFolderLock::HasKestorMark() const {
     if (!hold_) return false;
     std::string mark = hold_->Folder + "\n";
     std::string text(mark.size() + 1, '\0');
-    ssize_t read = ::pread(hold_->Fd, text.data(), text.size(), 0);
+    ssize_t read = ::pread(hold_->Fd.Get(), text.data(), text.size(), 0);
     return read == static_cast<ssize_t>(mark.size()) && text.compare(0, mark.size(), mark) == 0;
 }
 
 bool OutputFolderLock::SetKestorMark() {
     if (!hold_) return false;
     std::string mark = hold_->Folder + "\n";
-    if (::ftruncate(hold_->Fd, 0) != 0) return false;
-    return ::pwrite(hold_->Fd, mark.data(), mark.size(), 0) == static_cast<ssize_t>(mark.size());
+    if (::ftruncate(hold_->Fd.Get(), 0) != 0) return false;
+    return ::pwrite(hold_->Fd.Get(), mark.data(), mark.size(), 0) ==
+           static_cast<ssize_t>(mark.size());
 }
 
 std::string OutputFolderBusyMessage(const std::string& folder) {

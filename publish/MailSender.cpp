@@ -1,10 +1,10 @@
 #include "publish/MailSender.h"
 
 #include "platform/PathText.h"
+#include "platform/RetryOnEintr.h"
 #include "publish/ZipFolder.h"
 #include "publish/ZipWriter.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -61,9 +61,7 @@ int RunAndWait(const std::vector<std::string>& arguments) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
+    if (RetryOnEintr([&] { return ::waitpid(pid, &status, 0); }) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,6 +1,8 @@
 #include "publish/ZipWriter.h"
 
 #include "platform/PathText.h"
+#include "platform/RetryOnEintr.h"
+#include "platform/UniqueFd.h"
 #include "platform/Utf8Text.h"
 
 #include <zlib.h>
@@ -77,39 +79,10 @@ private:
 
 // ---- file descriptors -----------------------------------------------------------
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // The result of close(): a late write error surfaces here.
-    int Close() {
-        if (fd_ < 0) return 0;
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 bool WriteAll(int fd, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
+        ssize_t written = RetryOnEintr([&] { return ::write(fd, bytes, size); });
         if (written <= 0) return false;
         bytes += written;
         size -= static_cast<size_t>(written);
@@ -120,9 +93,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 bool WriteAllAt(int fd, const std::vector<uint8_t>& data, uint64_t offset) {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t written =
-            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-        if (written < 0 && errno == EINTR) continue;
+        ssize_t written = RetryOnEintr([&] {
+            return ::pwrite(fd, data.data() + done, data.size() - done,
+                            static_cast<off_t>(offset + done));
+        });
         if (written <= 0) return false;
         done += static_cast<size_t>(written);
     }
@@ -131,11 +105,7 @@ bool WriteAllAt(int fd, const std::vector<uint8_t>& data, uint64_t offset) {
 
 // Bytes read; -1 on a read error.
 ssize_t ReadSome(int fd, uint8_t* buffer, size_t size) {
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, size);
-        if (got < 0 && errno == EINTR) continue;
-        return got;
-    }
+    return RetryOnEintr([&] { return ::read(fd, buffer, size); });
 }
 
 // ---- what an entry records of its source ------------------------------------------
@@ -405,7 +375,7 @@ ZipResult ZipArchive::Create(const std::string& path, const ZipLimits& limits, Z
     created->limits_ = limits;
     created->file_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     struct stat info {};
-    if (!created->file_.valid() || ::fstat(created->file_.get(), &info) != 0) return kZipNoFile;
+    if (!created->file_.IsOpen() || ::fstat(created->file_.Get(), &info) != 0) return kZipNoFile;
     created->seekable_ = S_ISREG(info.st_mode);
     created->device_ = info.st_dev;
     created->inode_ = info.st_ino;
@@ -420,7 +390,7 @@ bool ZipArchive::WritesTo(const std::string& path) const {
 }
 
 bool ZipArchive::Write(const void* data, size_t size) {
-    if (!WriteAll(file_.get(), data, size)) return false;
+    if (!WriteAll(file_.Get(), data, size)) return false;
     offset_ += size;
     return true;
 }
@@ -437,7 +407,7 @@ ZipResult ZipArchive::OpenSource(const std::string& sourcePath, UniqueFd& source
                                  SourceFacts& facts) const {
     // Non-blocking so that a pipe among the files cannot hang the archive.
     source = UniqueFd(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!source.valid() || !ReadSourceFacts(source.get(), facts)) return kZipNoFile;
+    if (!source.IsOpen() || !ReadSourceFacts(source.Get(), facts)) return kZipNoFile;
     if (!facts.isDirectory && !S_ISREG(facts.mode)) return kZipNoFile;
     if (facts.device == device_ && facts.inode == inode_) return kZipArgs;
     if (facts.size > limits_.MemberSize) return kZipTooLarge;
@@ -475,7 +445,7 @@ ZipResult ZipArchive::Add(const std::string& name, const std::string& sourcePath
     if (result != kZipOk) return result;
 
     ZipEntry entry = StartEntry(zipName, sourcePath, facts);
-    result = WriteEntry(entry, source.get(), facts);
+    result = WriteEntry(entry, source.Get(), facts);
     if (result != kZipOk) return Failed(result, entry.offset);
     entries_.push_back(std::move(entry));
     return kZipOk;
@@ -558,15 +528,15 @@ ZipResult ZipArchive::FinishEntry(ZipEntry& entry) {
         return Write(descriptor) ? kZipOk : kZipWrite;
     }
     entry.flags &= static_cast<uint16_t>(~kFlagSizesFollow);
-    if (!WriteAllAt(file_.get(), LocalHeader(entry).bytes(), entry.offset)) return kZipWrite;
+    if (!WriteAllAt(file_.Get(), LocalHeader(entry).bytes(), entry.offset)) return kZipWrite;
     return kZipOk;
 }
 
 // A failed member is cut off again so the archive holds only whole members.
 // When that is impossible the archive is in an unknown state and refuses more.
 ZipResult ZipArchive::Failed(ZipResult result, uint64_t entryOffset) {
-    bool rewound = seekable_ && ::ftruncate(file_.get(), static_cast<off_t>(entryOffset)) == 0 &&
-                   ::lseek(file_.get(), static_cast<off_t>(entryOffset), SEEK_SET) >= 0;
+    bool rewound = seekable_ && ::ftruncate(file_.Get(), static_cast<off_t>(entryOffset)) == 0 &&
+                   ::lseek(file_.Get(), static_cast<off_t>(entryOffset), SEEK_SET) >= 0;
     if (rewound) offset_ = entryOffset;
     if (result == kZipWrite || !rewound) stickyError_ = kZipWrite;
     return result;
@@ -576,9 +546,9 @@ ZipResult ZipArchive::Close() {
     if (closed_) return kZipOk;
     closed_ = true;
     // After a failed member the directory goes right after the last whole one.
-    if (seekable_ && (::ftruncate(file_.get(), static_cast<off_t>(offset_)) != 0 ||
-                      ::lseek(file_.get(), static_cast<off_t>(offset_), SEEK_SET) < 0)) {
-        file_.Close();
+    if (seekable_ && (::ftruncate(file_.Get(), static_cast<off_t>(offset_)) != 0 ||
+                      ::lseek(file_.Get(), static_cast<off_t>(offset_), SEEK_SET) < 0)) {
+        file_.Reset();
         return kZipWrite;
     }
     uint64_t directoryOffset = offset_;
@@ -588,7 +558,7 @@ ZipResult ZipArchive::Close() {
     uint64_t directorySize = directory.bytes().size();
     AppendEndRecord(directory, entries_.size(), directorySize, directoryOffset);
     bool written = Write(directory);
-    bool closedCleanly = file_.Close() == 0;
+    bool closedCleanly = file_.Close();
     return written && closedCleanly ? kZipOk : kZipWrite;
 }
 

@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 kestor="$PWD/$build/bin/Kestor"
-corpus="$PWD/../shared/corpus/photos"
+corpus="$PWD/tests/data/camera/photos"
 out="$PWD/docs/screens"
 work="$PWD/$build/screenshots"
 
@@ -67,7 +67,7 @@ key() {  # window title, keys: there is no window manager to give focus
 settle() { sleep "${1:-2}"; }
 shot() { import -window root "$work/$1.png"; }
 
-# The photos: pleasant corpus pictures under names a user would give them.
+# The photos: pleasant camera photos of the tests under names a user would give them.
 photos="$work/home/Desktop"
 rm -rf "$work"
 mkdir -p "$photos/Harbour walk" "$out"

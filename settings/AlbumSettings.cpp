@@ -19,14 +19,14 @@ const int kImageSizes[5] = {400, 512, 640, 800, 1024};
 const int kThumbnailSizes[5] = {90, 120, 160, 180, 240};
 
 const char* const kEncodings[41] = {
-    "iso-8859-1",   "DIN_66003",      "NS_4551-1",    "SEN_850200_B", "_autodetect",
+    "iso-8859-1",     "DIN_66003",    "NS_4551-1",    "SEN_850200_B", "_autodetect",
     "_autodetect_kr", "big5",         "csISO2022JP",  "euc-kr",       "gb2312",
-    "hz-gb-2312",   "ibm852",         "ibm866",       "irv",          "iso-2022-jp",
-    "iso-2022-kr",  "iso-8859-2",     "iso-8859-3",   "iso-8859-4",   "iso-8859-5",
-    "iso-8859-6",   "iso-8859-7",     "iso-8859-8",   "koi8-r",       "ks_c_5601",
-    "shift-jis",    "unicode",        "unicodeFEFF",  "utf-7",        "utf-8",
-    "windows-1250", "windows-1251",   "windows-1252", "windows-1253", "windows-1254",
-    "windows-1255", "windows-1256",   "windows-1257", "windows-874",  "x-euc",
+    "hz-gb-2312",     "ibm852",       "ibm866",       "irv",          "iso-2022-jp",
+    "iso-2022-kr",    "iso-8859-2",   "iso-8859-3",   "iso-8859-4",   "iso-8859-5",
+    "iso-8859-6",     "iso-8859-7",   "iso-8859-8",   "koi8-r",       "ks_c_5601",
+    "shift-jis",      "unicode",      "unicodeFEFF",  "utf-7",        "utf-8",
+    "windows-1250",   "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+    "windows-1255",   "windows-1256", "windows-1257", "windows-874",  "x-euc",
     "x-user-defined",
 };
 
@@ -39,7 +39,9 @@ int ChoiceOrMiddle(const int (&choices)[5], int width) {
                : choices[2];
 }
 
-bool FolderHoldsAnything(const std::string& folder) { return !ListDirectory(folder).empty(); }
+bool FolderHoldsAnything(const std::string& folder) {
+    return !ListDirectory(folder).empty();
+}
 
 // Deletes the files of `folder` and, recursively, its sub-folders whose name
 // does not begin with "." (version control and the like stay). True when the
@@ -51,7 +53,7 @@ bool DeleteFolderContents(const std::string& folder) {
         std::error_code error;
         std::string path = base + entry.Name;
         if (!entry.IsDirectory || fs::is_symlink(path, error)) {
-            fs::remove(path, error);  // a link to a folder goes, its target stays
+            fs::remove(path, error); // a link to a folder goes, its target stays
             if (error) everythingDeleted = false;
         } else if (entry.Name[0] == '.' || !DeleteFolderContents(path)) {
             everythingDeleted = false;
@@ -62,10 +64,11 @@ bool DeleteFolderContents(const std::string& folder) {
     return fs::remove(base, error) && !error;
 }
 
-}  // namespace
+} // namespace
 
 bool IsImageSizeChoice(int width) {
-    return std::find(std::begin(kImageSizes), std::end(kImageSizes), width) != std::end(kImageSizes);
+    return std::find(std::begin(kImageSizes), std::end(kImageSizes), width) !=
+           std::end(kImageSizes);
 }
 
 bool IsThumbnailSizeChoice(int width) {
@@ -118,10 +121,33 @@ std::string ComputeOutputFolder(const std::string& location, bool addSubFolder,
 std::string ComputeOutputFolder(const CKesConfig& config) {
     const TemplateInfo* chosen = CurrentTemplate(config);
     std::string name = chosen ? chosen->Name : std::string();
+    return ComputeOutputFolder(config.Location, config.AddSubFolder != 0, name, LocalToday());
+}
+
+std::tm LocalToday() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return ComputeOutputFolder(config.Location, config.AddSubFolder != 0, name, local);
+    return local;
+}
+
+GeneralPageValues TemplateGeneralValues(const CKesConfig& config, size_t index,
+                                        const TemplateChoice& choice, const std::tm& date) {
+    GeneralPageValues values;
+    values.Title = config.AlbumTitle;
+    values.Location = config.Location;
+    values.AddSubFolder = config.AddSubFolder != 0;
+    values.TemplateIndex = std::min(index, config.Templates.size());
+    if (index >= config.Templates.size()) return values;
+    const TemplateInfo& info = config.Templates[index];
+    values.Style = choice.Style;
+    values.MainImgWidth = choice.MainImgWidth;
+    values.ThumbImgWidth = choice.ThumbImgWidth;
+    values.Rows = info.RowItems;
+    values.Columns = info.ColumnItems;
+    values.OutputFolder =
+        ComputeOutputFolder(values.Location, values.AddSubFolder, info.Name, date);
+    return values;
 }
 
 std::string CleanFolderQuestion(const std::string& folder) {
@@ -131,17 +157,15 @@ std::string CleanFolderQuestion(const std::string& folder) {
            "click 'no' will overwrite the same files.";
 }
 
-int CleanOutputFolder(const std::string& folder, const std::string& templateRoot,
-                      std::string& message) {
-    message = CleanRefusal(folder, templateRoot);
-    if (!message.empty()) return -1;
+Status CleanOutputFolder(const std::string& folder, const std::string& templateRoot) {
+    std::string refusal = CleanRefusal(folder, templateRoot);
+    if (!refusal.empty()) return MakeFailure(FailureCode::Refused, refusal);
     OutputFolderLock lock(folder);
-    if (lock.IsBusy()) {
-        message = OutputFolderBusyMessage(folder);
-        return -1;
-    }
+    if (lock.IsBusy()) return MakeFailure(FailureCode::Refused, OutputFolderBusyMessage(folder));
+    // What cannot be deleted stays, as a hand-made file would: the clean is a
+    // courtesy before generation, which overwrites what it makes anyway.
     DeleteFolderContents(folder);
-    return 0;
+    return Status::Ok();
 }
 
 int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
@@ -171,9 +195,13 @@ int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
     if (FolderHoldsAnything(folder)) {
         CleanAnswer answer = ask(CleanFolderQuestion(folder));
         if (answer == CleanAnswer::Cancel) return -1;
-        if (answer == CleanAnswer::Yes &&
-            CleanOutputFolder(folder, config.TemplatePath, message) != 0)
-            return -1;
+        if (answer == CleanAnswer::Yes) {
+            Status cleaned = CleanOutputFolder(folder, config.TemplatePath);
+            if (!cleaned) {
+                message = cleaned.Text();
+                return -1;
+            }
+        }
     }
 
     config.TemplateIndex = static_cast<int32_t>(values.TemplateIndex);

@@ -5,6 +5,7 @@
 // dialog and kestor-cli both go through these.
 
 #include "engine/KesConfig.h"
+#include "platform/Failure.h"
 
 #include <ctime>
 #include <functional>
@@ -24,10 +25,10 @@ bool IsThumbnailSizeChoice(int width);
 
 // What loading a template preselects on the General page.
 struct TemplateChoice {
-    int MainImgWidth = 640;    // one of kImageSizes
-    int ThumbImgWidth = 160;   // one of kThumbnailSizes
-    std::vector<std::string> Styles;  // base names of the template's style sheets
-    std::string Style;         // the preselected style; empty when there is none
+    int MainImgWidth = 640;          // one of kImageSizes
+    int ThumbImgWidth = 160;         // one of kThumbnailSizes
+    std::vector<std::string> Styles; // base names of the template's style sheets
+    std::string Style;               // the preselected style; empty when there is none
 };
 
 // Loads template `index` of the catalogue: reads its "tempcfg.dat" into the
@@ -43,7 +44,10 @@ std::vector<std::string> ListTemplateStyles(const std::string& templateFolder);
 // then, with addSubFolder, the template name and the date as "_%m.%d.%Y".
 std::string ComputeOutputFolder(const std::string& location, bool addSubFolder,
                                 const std::string& templateName, const std::tm& localDate);
-std::string ComputeOutputFolder(const CKesConfig& config);  // for the current template, today
+std::string ComputeOutputFolder(const CKesConfig& config); // for the current template, today
+
+// Today in the local time zone, the date an output sub-folder is named after.
+std::tm LocalToday();
 
 enum class CleanAnswer { Yes, No, Cancel };
 
@@ -54,22 +58,30 @@ std::string CleanFolderQuestion(const std::string& folder);
 // sub-folder whose name does not begin with "." (then the folder itself when it
 // is left empty). Refuses the folders CleanRefusal names (`templateRoot` is the
 // configured template root) and a folder that another Kestor run is writing
-// into. Returns 0, or -1 with a message.
-int CleanOutputFolder(const std::string& folder, const std::string& templateRoot,
-                      std::string& message);
+// into (both Refused, with the text to show).
+Status CleanOutputFolder(const std::string& folder, const std::string& templateRoot);
 
 struct GeneralPageValues {
     std::string Title;
     std::string Location;
     size_t TemplateIndex = 0;
-    std::string Style;       // empty when the template has no styles
+    std::string Style; // empty when the template has no styles
     int MainImgWidth = 640;
     int ThumbImgWidth = 160;
     int Rows = 0;
     int Columns = 0;
     bool AddSubFolder = true;
-    std::string OutputFolder;  // the output folder line
+    std::string OutputFolder; // the output folder line
 };
+
+// The General page as it stands when template `index` is chosen: the style and
+// sizes of `choice` (LoadTemplateChoice for that index), the template's rows
+// and columns, the configuration's title, location and sub-folder choice, and
+// the output folder those make on `date`. An index past the last template
+// (none chosen) gives only the configuration's part; applying it says that no
+// template is installed. The desktop program and kestor-cli both start here.
+GeneralPageValues TemplateGeneralValues(const CKesConfig& config, size_t index,
+                                        const TemplateChoice& choice, const std::tm& date);
 
 // Applies the General page. `ask` answers the not-empty question (it is only
 // asked when the folder holds something). Returns 0, or -1 with `message`
@@ -79,7 +91,7 @@ int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
                      std::string& message);
 
 struct OptionsPageValues {
-    std::optional<std::string> Encoding;  // none selected: "CharSet" unchanged
+    std::optional<std::string> Encoding; // none selected: "CharSet" unchanged
     std::string WaterMark;
     std::string Url1Name;
     std::string Url1Value;

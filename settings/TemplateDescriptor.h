@@ -9,8 +9,8 @@
 #include <string>
 
 struct TemplateDescriptor {
-    int32_t RowItems = 255;    // 255: the template takes no row count
-    int32_t ColumnItems = 255; // 255: the template takes no column count
+    int32_t RowItems = kNoLayoutCount;    // the template takes no row count
+    int32_t ColumnItems = kNoLayoutCount; // the template takes no column count
     int32_t ExifInfo = 0;
     std::string FolderName;
     int32_t ThumbFilter = 0;

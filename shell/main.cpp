@@ -8,6 +8,8 @@
 #include "widgets/AppIcons.h"
 #include "shell/MainFrame.h"
 
+#include "KestorVersion.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -34,7 +36,8 @@ int main(int argc, char* argv[]) {
     }
 
     CKesConfig config;
-    LoadConfig(config);
+    // Without templates the program still starts; the settings say none is installed.
+    LoadConfig(config).Ignore();
     AlbumHistory history;
     history.LoadHistory();
 
@@ -59,7 +62,7 @@ int main(int argc, char* argv[]) {
 
     if (!history.SaveHistory())
         std::cerr << "Kestor: could not write the album history " << history.Path() << "\n";
-    if (SaveConfig(config) != 0) std::cerr << "Kestor: could not save the settings\n";
+    if (!SaveConfig(config)) std::cerr << "Kestor: could not save the settings\n";
     StopImaging();
     return result;
 }

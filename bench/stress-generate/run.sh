@@ -21,8 +21,8 @@ work=$(realpath "${STRESS_WORK:-$build/stress-generate}")
 rm -rf "$work"
 mkdir -p "$work/photos" "$work/runs" "$work/crashes"
 
-# Sixteen small JPEGs: the shared corpus photos when present, else drawn.
-corpus=../shared/corpus/photos
+# Sixteen small JPEGs: the camera photos kept for the tests, the rest drawn.
+corpus=tests/data/camera/photos
 i=0
 for photo in "$corpus"/*.jpg; do
     [ -f "$photo" ] && [ $i -lt 16 ] || continue

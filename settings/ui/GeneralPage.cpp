@@ -22,8 +22,6 @@
 
 namespace {
 
-// A template that takes no row or column count says so with this value.
-constexpr int kNoLayoutNumber = 255;
 constexpr int kLayoutNumberMin = 1;
 constexpr int kLayoutNumberMax = 255;
 
@@ -68,13 +66,6 @@ QString RangeMessage() {
     return QStringLiteral("Please enter an integer between %1 and %2.")
         .arg(kLayoutNumberMin)
         .arg(kLayoutNumberMax);
-}
-
-std::tm Today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
@@ -221,9 +212,9 @@ void GeneralPage::ShowStyles(const TemplateChoice& choice) {
 
 void GeneralPage::ShowLayoutNumbers(const TemplateInfo& info) {
     rows_->setText(QString::number(info.RowItems));
-    rows_->setEnabled(info.RowItems != kNoLayoutNumber);
+    rows_->setEnabled(info.RowItems != kNoLayoutCount);
     columns_->setText(QString::number(info.ColumnItems));
-    columns_->setEnabled(info.ColumnItems != kNoLayoutNumber);
+    columns_->setEnabled(info.ColumnItems != kNoLayoutCount);
 }
 
 std::string GeneralPage::SelectedTemplateName() const {
@@ -235,7 +226,7 @@ std::string GeneralPage::SelectedTemplateName() const {
 void GeneralPage::UpdateOutputFolder() {
     output_->setText(
         FromUtf8(ComputeOutputFolder(location_->text().toStdString(), addSubFolder_->isChecked(),
-                                     SelectedTemplateName(), Today())));
+                                     SelectedTemplateName(), LocalToday())));
     // A long folder does not fit the line: the tip shows it whole.
     output_->setToolTip(output_->text());
 }
