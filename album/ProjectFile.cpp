@@ -73,33 +73,39 @@ std::string SubfolderNameOf(const AlbumFolder& folder) {
     return FileNameOf(RootNameOf(folder));
 }
 
-int WriteFiles(IDataManager& manager, DataNode folderNode, const AlbumFolder& folder) {
-    for (size_t i = 0; i < folder.Images.size() && i < folder.ImagePaths.size(); ++i) {
-        DataNode added = 0;
-        if (manager.AddChild(folderNode, kFileElement, &added) != 0) return -1;
-        NodeHandle file(manager, added);
-        const AlbumImage& image = folder.Images[i];
-        if (SetText(manager, file.get(), kNameAttribute, folder.ImagePaths[i]) != 0) return -1;
-        if (SetText(manager, file.get(), kLabelAttribute, image.ImgLabel) != 0) return -1;
-        if (!image.Comment.empty() &&
-            SetText(manager, file.get(), kCommentAttribute, image.Comment) != 0)
-            return -1;
-    }
-    return 0;
+// The data library refused a node or attribute: no fault of the user's.
+Failure DocumentRefused() {
+    return MakeFailure(FailureCode::Internal, "The album could not be put into XML.");
 }
 
-int WriteFolder(IDataManager& manager, DataNode folderNode, const AlbumProject::Node& node) {
-    if (WriteFiles(manager, folderNode, node.Folder()) != 0) return -1;
+Status WriteFiles(IDataManager& manager, DataNode folderNode, const AlbumFolder& folder) {
+    for (size_t i = 0; i < folder.Images.size() && i < folder.ImagePaths.size(); ++i) {
+        DataNode added = 0;
+        if (manager.AddChild(folderNode, kFileElement, &added) != 0) return DocumentRefused();
+        NodeHandle file(manager, added);
+        const AlbumImage& image = folder.Images[i];
+        if (SetText(manager, file.get(), kNameAttribute, folder.ImagePaths[i]) != 0 ||
+            SetText(manager, file.get(), kLabelAttribute, image.ImgLabel) != 0)
+            return DocumentRefused();
+        if (!image.Comment.empty() &&
+            SetText(manager, file.get(), kCommentAttribute, image.Comment) != 0)
+            return DocumentRefused();
+    }
+    return Status::Ok();
+}
+
+Status WriteFolder(IDataManager& manager, DataNode folderNode, const AlbumProject::Node& node) {
+    if (Status files = WriteFiles(manager, folderNode, node.Folder()); !files) return files;
     for (size_t i = 0; i < node.ChildCount(); ++i) {
         const AlbumProject::Node& child = *node.Child(i);
         DataNode added = 0;
-        if (manager.AddChild(folderNode, kFolderElement, &added) != 0) return -1;
+        if (manager.AddChild(folderNode, kFolderElement, &added) != 0) return DocumentRefused();
         NodeHandle sub(manager, added);
         if (SetText(manager, sub.get(), kNameAttribute, SubfolderNameOf(child.Folder())) != 0)
-            return -1;
-        if (WriteFolder(manager, sub.get(), child) != 0) return -1;
+            return DocumentRefused();
+        if (Status written = WriteFolder(manager, sub.get(), child); !written) return written;
     }
-    return 0;
+    return Status::Ok();
 }
 
 // The XML library writes straight into the file it is given; a disk filling
@@ -126,13 +132,15 @@ private:
     std::string path_;
 };
 
-int SaveDocument(IDataManager& manager, const std::string& path) {
+Status SaveDocument(IDataManager& manager, const std::string& path) {
     ScratchFile scratch;
     std::string bytes;
     if (scratch.path().empty() || manager.SaveFile(scratch.path().c_str()) != 0 ||
         !ReadWholeFile(scratch.path(), bytes))
-        return -1;
-    return WriteFileAtomically(path, bytes) ? 0 : -1;
+        return MakeFailure(FailureCode::Unwritable, "Cannot make a scratch copy of " + path);
+    if (!WriteFileAtomically(path, bytes))
+        return MakeFailure(FailureCode::Unwritable, "Cannot write the album to " + path);
+    return Status::Ok();
 }
 
 // ---- loading ------------------------------------------------------------------
@@ -174,10 +182,10 @@ std::string Quoted(const std::string& text) {
 
 class ProjectReader {
 public:
-    ProjectReader(IDataManager& manager, AlbumProject& project, std::string& reason)
-        : manager_(manager), project_(project), reason_(reason) {}
+    ProjectReader(IDataManager& manager, AlbumProject& project)
+        : manager_(manager), project_(project) {}
 
-    int ReadFolder(DataNode node, AlbumProject::Node* parent, int depth) {
+    Status ReadFolder(DataNode node, AlbumProject::Node* parent, int depth) {
         if (depth > kMaxFolderDepth)
             return Refuse("folders nest deeper than " + std::to_string(kMaxFolderDepth) +
                           " levels");
@@ -196,29 +204,27 @@ public:
     }
 
 private:
-    int Refuse(const std::string& reason) {
-        reason_ = reason;
-        return -1;
+    static Failure Refuse(const std::string& reason) {
+        return MakeFailure(FailureCode::Invalid, reason);
     }
 
     static std::string InFolder(const AlbumProject::Node* folder) {
         return folder ? "in the folder " + Quoted(folder->Text()) + ", " : std::string();
     }
 
-    int ReadChildren(DataNode node, AlbumProject::Node* item, int depth) {
+    Status ReadChildren(DataNode node, AlbumProject::Node* item, int depth) {
         uint32_t count = 0;
         if (manager_.GetChildCount(node, 0, &count, 0) != 0)
             return Refuse(InFolder(item) + "the elements cannot be read");
         for (uint32_t i = 0; i < count; ++i) {
             NodeHandle child(manager_, manager_.GetChild(node, static_cast<int>(i)));
             if (!child) return Refuse(InFolder(item) + "the elements cannot be read");
-            int result = ReadChild(child.get(), item, depth);
-            if (result != 0) return result;
+            if (Status read = ReadChild(child.get(), item, depth); !read) return read;
         }
-        return 0;
+        return Status::Ok();
     }
 
-    int ReadChild(DataNode child, AlbumProject::Node* item, int depth) {
+    Status ReadChild(DataNode child, AlbumProject::Node* item, int depth) {
         std::string element;
         if (!ReadElementName(manager_, child, element))
             return Refuse(InFolder(item) + "an element name is too long");
@@ -228,7 +234,7 @@ private:
                       "> is not part of an album project");
     }
 
-    int ReadFile(DataNode node, AlbumProject::Node& item) {
+    Status ReadFile(DataNode node, AlbumProject::Node& item) {
         AlbumFolder& folder = item.Folder();
         std::string path;
         if (!ReadAttribute(manager_, node, kNameAttribute, path))
@@ -237,12 +243,11 @@ private:
         image.ImgLabel = OptionalAttribute(manager_, node, kLabelAttribute);
         image.Comment = OptionalAttribute(manager_, node, kCommentAttribute);
         project_.AppendImage(folder, path, std::move(image));
-        return 0;
+        return Status::Ok();
     }
 
     IDataManager& manager_;
     AlbumProject& project_;
-    std::string& reason_;
 };
 
 std::string LoadErrorOf(IDataManager& manager) {
@@ -251,57 +256,47 @@ std::string LoadErrorOf(IDataManager& manager) {
     return text.str();
 }
 
-int ReadProject(IDataManager& manager, AlbumProject& project, const std::string& path,
-                std::string& reason) {
-    int loaded = manager.LoadFile(path.c_str());
-    if (loaded != 0) {
-        reason = LoadErrorOf(manager);
-        return loaded;
-    }
+Status ReadProject(IDataManager& manager, AlbumProject& project, const std::string& path) {
+    if (manager.LoadFile(path.c_str()) != 0)
+        return MakeFailure(FailureCode::Unreadable, LoadErrorOf(manager));
     NodeHandle root(manager, manager.SelectNode(kFolderPathInFile));
-    if (!root) {
-        reason = std::string("no <") + kFolderPathInFile + "> element";
-        return -1;
-    }
-    return ProjectReader(manager, project, reason).ReadFolder(root.get(), nullptr, 0);
+    if (!root)
+        return MakeFailure(FailureCode::Invalid,
+                           std::string("no <") + kFolderPathInFile + "> element");
+    return ProjectReader(manager, project).ReadFolder(root.get(), nullptr, 0);
 }
 
 } // namespace
 
-int SaveProject(const AlbumProject& project, const std::string& path) {
-    const AlbumProject::Node* root = project.RootNode();
-    if (!root) return -1;
-    ManagerPtr manager = MakeManager();
-    if (!manager) return -1;
+Failure NoXmlLibrary() {
+    return MakeFailure(FailureCode::Internal, "the XML library is not available");
+}
 
-    if (manager->CreateDocument(kRootElement) != 0) return -1;
+Status SaveProject(const AlbumProject& project, const std::string& path) {
+    const AlbumProject::Node* root = project.RootNode();
+    if (!root) return MakeFailure(FailureCode::Invalid, "The album has no root folder.");
+    ManagerPtr manager = MakeManager();
+    if (!manager) return NoXmlLibrary();
+
+    if (manager->CreateDocument(kRootElement) != 0) return DocumentRefused();
     NodeHandle document(*manager, manager->SelectNode(nullptr));
     DataNode added = 0;
-    if (!document || manager->AddChild(document.get(), kHolderElement, &added) != 0) return -1;
+    if (!document || manager->AddChild(document.get(), kHolderElement, &added) != 0)
+        return DocumentRefused();
     NodeHandle holder(*manager, added);
-    if (manager->AddChild(holder.get(), kFolderElement, &added) != 0) return -1;
+    if (manager->AddChild(holder.get(), kFolderElement, &added) != 0) return DocumentRefused();
     NodeHandle rootFolder(*manager, added);
     if (SetText(*manager, rootFolder.get(), kNameAttribute, RootNameOf(root->Folder())) != 0)
-        return -1;
-    if (WriteFolder(*manager, rootFolder.get(), *root) != 0) return -1;
+        return DocumentRefused();
+    if (Status written = WriteFolder(*manager, rootFolder.get(), *root); !written) return written;
     return SaveDocument(*manager, path);
 }
 
-int LoadProject(AlbumProject& project, const std::string& path) {
-    std::string ignored;
-    return LoadProject(project, path, ignored);
-}
-
-int LoadProject(AlbumProject& project, const std::string& path, std::string& reason) {
-    reason.clear();
+Status LoadProject(AlbumProject& project, const std::string& path) {
     project.ClearTree();
     ManagerPtr manager = MakeManager();
-    int result = -1;
-    if (manager)
-        result = ReadProject(*manager, project, path, reason);
-    else
-        reason = "the XML library is not available";
+    Status loaded = manager ? ReadProject(*manager, project, path) : Status(NoXmlLibrary());
     // A half-read tree is never left behind: the user gets a new, empty album.
-    if (result != 0) project.BuildEmptyAlbum();
-    return result;
+    if (!loaded) project.BuildEmptyAlbum();
+    return loaded;
 }

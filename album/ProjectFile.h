@@ -9,21 +9,19 @@
 //
 // Nothing that generation produces and no settings are stored.
 
+#include "platform/Failure.h"
+
 #include <string>
 
 class AlbumProject;
 
-// 0 when written; -1 when the album has no root, the XML library is unavailable
-// or the file could not be written.
-int SaveProject(const AlbumProject& project, const std::string& path);
+// Fails when the album has no root (Invalid), the XML library is unavailable
+// (Internal) or the file could not be written (Unwritable).
+Status SaveProject(const AlbumProject& project, const std::string& path);
 
-// Replaces the album by the file's. 0 on success; on any failure (unreadable or
-// malformed file, missing name, unknown element, a folder name that would lead
-// out of the album) the album is left empty, as a new one, and the result is
-// not 0.
-int LoadProject(AlbumProject& project, const std::string& path);
-
-// The same, with why a load failed in `reason` (empty on success), in words
-// for the user: the line and column where the XML breaks, the element or
+// Replaces the album by the file's. On any failure (unreadable or malformed
+// file, missing name, unknown element, a folder name that would lead out of
+// the album) the album is left empty, as a new one, and the failure says why in
+// words for the user: the line and column where the XML breaks, the element or
 // folder name that was refused, or why the file could not be opened.
-int LoadProject(AlbumProject& project, const std::string& path, std::string& reason);
+Status LoadProject(AlbumProject& project, const std::string& path);

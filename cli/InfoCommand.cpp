@@ -7,6 +7,7 @@
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Picture.h"
 #include "imaging/PictureIo.h"
+#include "platform/Failure.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8Text.h"
 
@@ -103,8 +104,6 @@ void PrintTable(const Json& record, const std::string& path) {
     }
 }
 
-enum class InfoRead { Picture, NotAPicture, CannotOpen };
-
 bool Exists(const std::string& path) {
     struct stat facts {};
     return ::stat(path.c_str(), &facts) == 0;
@@ -114,28 +113,27 @@ bool HasFrameSize(const ImageInfo& info) {
     return info.Width > 0 && info.Height > 0;
 }
 
+Failure CannotOpen(const std::string& path) {
+    return MakeFailure(FailureCode::Unreadable, "cannot open " + path);
+}
+
+Failure NotAPicture(const std::string& path) {
+    return MakeFailure(FailureCode::Invalid, path + " is not a picture");
+}
+
 // The reader fills a record for any file it can open; only a JPEG structure
 // (EXIF or a frame header) or a decodable file makes it a picture. Pipes and
 // devices are not opened at all: reading them could wait forever.
-InfoRead ReadInfo(const std::string& path, ImageInfo& info) {
-    if (!IsRegularFile(path)) return Exists(path) ? InfoRead::NotAPicture : InfoRead::CannotOpen;
+Status ReadInfo(const std::string& path, ImageInfo& info) {
+    if (!IsRegularFile(path)) return Exists(path) ? NotAPicture(path) : CannotOpen(path);
     ExifReader reader;
-    if (reader.ReadImageInfo(path, nullptr, info) != 0) return InfoRead::CannotOpen;
-    if (info.IsExif || HasFrameSize(info)) return InfoRead::Picture;
+    if (!reader.Read(path, nullptr, info)) return CannotOpen(path);
+    if (info.IsExif || HasFrameSize(info)) return Status::Ok();
     // Only files without a JPEG frame need the decoder, for their pixel size.
     Picture picture;
-    if (LoadPicture(path, picture) != 0) return InfoRead::NotAPicture;
-    reader.ReadImageInfo(path, &picture, info);
-    return InfoRead::Picture;
-}
-
-bool ReportFailure(const std::string& path, InfoRead read) {
-    if (read == InfoRead::Picture) return false;
-    if (read == InfoRead::CannotOpen)
-        std::cerr << "kestor-cli info: cannot open " << path << "\n";
-    else
-        std::cerr << "kestor-cli info: " << path << " is not a picture\n";
-    return true;
+    if (LoadPicture(path, picture) != 0) return NotAPicture(path);
+    if (!reader.Read(path, &picture, info)) return CannotOpen(path);
+    return Status::Ok();
 }
 
 int RunInfo(const std::vector<std::string>& files, bool json) {
@@ -147,7 +145,8 @@ int RunInfo(const std::vector<std::string>& files, bool json) {
     bool first = true;
     for (const std::string& path : files) {
         ImageInfo info{};
-        if (ReportFailure(path, ReadInfo(path, info))) {
+        if (Status read = ReadInfo(path, info); !read) {
+            std::cerr << "kestor-cli info: " << read.Text() << "\n";
             exitCode = kExitFailed;
             continue;
         }

@@ -1,17 +1,25 @@
 # Warnings are errors in our own code; third-party headers come in as -isystem.
+# The folders in KESTOR_CONVERSION_FOLDERS also spell out every conversion that
+# can change a value or its sign.
+set(KESTOR_CONVERSION_FOLDERS platform datacask settings album cli)
 function(kestor_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
                                            -Wno-unused-parameter -Werror)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder IN_LIST KESTOR_CONVERSION_FOLDERS)
+    target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
+  endif()
 endfunction()
 
-# Where a test finds the sources, the build and the photo corpus, and where it
-# is built.
+# Where a test finds the sources, the build and the camera photos kept in the
+# repository (tests/data/camera/photos), and where it is built.
 function(kestor_test_executable target)
   target_compile_definitions(${target} PRIVATE
     KESTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    KESTOR_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/camera")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  kestor_use_test_layer(${target} "")
 endfunction()
 
 # kestor_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
@@ -57,6 +65,7 @@ function(kestor_core_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
+  kestor_use_folder_layer(${name})
   kestor_warnings(${name})
 endfunction()
 
@@ -73,6 +82,7 @@ function(kestor_test_folder prefix)
       endif()
     endforeach()
     kestor_add_test(NAME ${prefix}_${stem} SOURCES ${test} LIBS ${libs})
+    kestor_use_test_layer(${prefix}_${stem} ${prefix})
   endforeach()
 endfunction()
 
@@ -85,6 +95,7 @@ function(kestor_qt_library name)
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${L_LIBS})
+  kestor_use_folder_layer(${name})
   kestor_warnings(${name})
 endfunction()
 
@@ -101,9 +112,13 @@ function(kestor_qt_test_folder prefix)
     kestor_warnings(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${T_LIBS})
     kestor_test_executable(${name})
+    kestor_use_test_layer(${name} ${prefix})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;KESTOR_HOME=${KESTOR_SHARE_DIR};KESTOR_CONFIG_DIR=${PROJECT_BINARY_DIR}/tests/${name}.config;VIPS_WARNING=0")
     kestor_sanitizer_defaults(${name})
   endforeach()
 endfunction()
+
+# The version header and the check of the release records against it.
+include(${CMAKE_CURRENT_LIST_DIR}/KestorVersion.cmake)

@@ -3,6 +3,7 @@
 // is one short operation, so the table stays small.
 
 #include "datacask/DataManager.h"
+#include "platform/Failure.h"
 
 #include <pugixml.hpp>
 
@@ -38,8 +39,12 @@ public:
         if (!path) return -1;
         ResetDocument();
         loadError_.clear();
-        std::string bytes;
-        if (!ReadDocumentFile(path, bytes)) return -1;
+        Result<std::string> read = ReadDocumentFile(path);
+        if (!read) {
+            loadError_ = read.Text();
+            return -1;
+        }
+        const std::string& bytes = read.Value();
         pugi::xml_parse_result result = doc_.load_buffer(
             bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration);
         if (!result || !RootElement()) {
@@ -160,23 +165,17 @@ private:
 
     // The whole file, read only when it is a regular file: a named pipe would
     // keep the reader waiting for a writer that may never come.
-    bool ReadDocumentFile(const char* path, std::string& bytes) {
+    static Result<std::string> ReadDocumentFile(const char* path) {
         struct stat facts {};
-        if (::stat(path, &facts) != 0) {
-            loadError_ = std::strerror(errno);
-            return false;
-        }
-        if (!S_ISREG(facts.st_mode)) {
-            loadError_ = "not a regular file";
-            return false;
-        }
+        if (::stat(path, &facts) != 0)
+            return MakeFailure(errno == ENOENT ? FailureCode::NotFound : FailureCode::Unreadable,
+                               std::strerror(errno));
+        if (!S_ISREG(facts.st_mode)) return MakeFailure(FailureCode::Invalid, "not a regular file");
         std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad() || !in.is_open()) {
-            loadError_ = "cannot be read";
-            return false;
-        }
-        return true;
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (in.bad() || !in.is_open())
+            return MakeFailure(FailureCode::Unreadable, "cannot be read");
+        return bytes;
     }
 
     // "line 3, column 14" of a byte offset; columns count characters, not
@@ -232,11 +231,13 @@ private:
     std::string loadError_;
 };
 
-}  // namespace
+} // namespace
 
 DATACASK_API IDataManager* CreateDataManager(uint32_t* code) {
     if (code) *code = 0;
     return new (std::nothrow) XmlDataManager();
 }
 
-DATACASK_API void DeleteDataManager(IDataManager* manager) { delete manager; }
+DATACASK_API void DeleteDataManager(IDataManager* manager) {
+    delete manager;
+}

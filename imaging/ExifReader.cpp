@@ -26,6 +26,15 @@ constexpr size_t kUserCommentLimit = 199;
 // A camera writes four directories at most (IFD0, Exif, Interoperability, thumbnail);
 // the cap ends link loops and endless chains in broken or hostile files.
 constexpr int kMaxDirectories = 16;
+// The walk's own word for a stream that does not start as a JPEG does: the
+// reader records no text for it.
+constexpr const char* kNoJpeg = "Not a JPEG stream";
+
+// The reader words its findings as the JPEG and EXIF layouts name them; they are
+// faults of the file's contents.
+Failure WalkFailure(const std::string& text) {
+    return MakeFailure(FailureCode::Invalid, text);
+}
 
 enum ExifTag : unsigned {
     kMake = 0x010F,
@@ -251,48 +260,62 @@ struct ExifReader::IfdEntry {
     }
 };
 
-int ExifReader::ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
+Status ExifReader::Read(const std::string& path, const Picture* picture, ImageInfo& info) {
     // A folder, a pipe or a device is no picture; opening a pipe would block.
-    if (!IsRegularFile(path)) return -1;
+    if (!IsRegularFile(path)) return MakeFailure(FailureCode::NotFound, path + " is no file");
     std::ifstream file(path, std::ios::binary);
-    if (!file) return -1;
+    if (!file) return MakeFailure(FailureCode::Unreadable, "Cannot open " + path);
 
     info = ImageInfo{};
-    ReadJpegMarkers(file, info);
+    // A stream that is no JPEG or breaks off still gives the file's facts: the walk's
+    // failure stays in HeaderStatus().
+    ReadJpegMarkers(file, info).Ignore();
     file.close();
 
     uint64_t size = 0;
     time_t created = 0;
-    if (!QueryFileFacts(path, size, created)) return -1;
+    if (!QueryFileFacts(path, size, created))
+        return MakeFailure(FailureCode::Unreadable, "Cannot query the size and date of " + path);
     FillFileFacts(path, size, created, info);
 
     if (!info.IsExif && picture != nullptr && picture->IsValid()) {
         info.Width = picture->Width();
         info.Height = picture->Height();
     }
-    return 0;
+    return Status::Ok();
 }
 
-bool ExifReader::ReadJpegMarkers(std::istream& in, ImageInfo& info) {
+int ExifReader::ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
+    return Read(path, picture, info).IsOk() ? 0 : -1;
+}
+
+Status ExifReader::ReadJpegMarkers(std::istream& in, ImageInfo& info) {
     info_ = &info;
-    lastError_.clear();
+    problem_.clear();
     keptSegments_ = 0;
     haveComment_ = false;
-    if (in.get() != 0xFF || in.get() != 0xD8) return false;
+    if (in.get() != 0xFF || in.get() != 0xD8) return WalkFailure(kNoJpeg);
 
     std::vector<uint8_t> segment;
     while (keptSegments_ < kMaxSegments) {
         int marker = 0;
-        if (!ReadMarker(in, marker) || !ReadSegment(in, segment)) return false;
+        if (!ReadMarker(in, marker) || !ReadSegment(in, segment)) return WalkFailure(problem_);
         ++keptSegments_;
         Step step = ProcessSegment(marker, segment);
-        if (step != Step::Next) return step == Step::Done;
+        if (step == Step::Done) return Status::Ok();
+        if (step == Step::Failed) return WalkFailure(problem_);
     }
-    return Fail("Too many sections in jpg file");
+    Fail("Too many sections in jpg file");
+    return WalkFailure(problem_);
+}
+
+Status ExifReader::HeaderStatus() const {
+    if (problem_.empty()) return Status::Ok();
+    return WalkFailure(problem_);
 }
 
 bool ExifReader::Fail(const char* text) {
-    lastError_ = text;
+    problem_ = text;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // walk stops at the first scan, so it is cheap enough to run for every photo of an album.
 
 #include "engine/ImageInfo.h"
+#include "platform/Failure.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +16,24 @@ struct Picture;
 
 class ExifReader {
 public:
-    // Fills `info` from the file at `path`. Returns -1 when the file cannot be opened
-    // or is no regular file (the record is left untouched) or its size and date cannot be queried (the record
-    // keeps what was read); otherwise 0, whatever the file holds. For files without an
-    // EXIF block the picture, when given, supplies Width and Height.
+    // Fills `info` from the file at `path`. Fails when the file is no regular file or
+    // cannot be opened (the record is left untouched) or its size and date cannot be
+    // queried (the record keeps what was read); otherwise succeeds, whatever the file
+    // holds: what its headers lack is in HeaderStatus(). For files without an EXIF
+    // block the picture, when given, supplies Width and Height.
+    Status Read(const std::string& path, const Picture* picture, ImageInfo& info);
+
+    // Read() as the 0 / -1 its callers compare.
     int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);
 
     // The segment walk alone, from the start of a JPEG stream up to its first scan.
-    // false when the stream is no JPEG or breaks off; `info` keeps what was read.
+    // Fails when the stream is no JPEG or breaks off; `info` keeps what was read.
     // The caller zeroes the record first.
-    bool ReadJpegMarkers(std::istream& in, ImageInfo& info);
+    Status ReadJpegMarkers(std::istream& in, ImageInfo& info);
 
-    // Why the last read stopped short; empty when nothing went wrong.
-    const std::string& LastError() const { return lastError_; }
+    // What the last read found wrong in the stream or its EXIF block, which the read
+    // itself survives (a broken EXIF block only leaves IsExif at 0); Ok when nothing.
+    Status HeaderStatus() const;
 
 private:
     class TiffBlock;
@@ -55,12 +61,12 @@ private:
     void StoreUserComment(const IfdEntry& entry);
 
     ImageInfo* info_ = nullptr;
-    std::string lastError_;
+    std::string problem_; // the last thing found wrong, as the reader words it
     int keptSegments_ = 0;
     bool haveComment_ = false;
     int largestDimension_ = 0; // the larger of the EXIF pixel dimensions, for CCDWidth
     int directoriesParsed_ = 0;
 };
 
-// One-shot form of ExifReader::ReadImageInfo for callers that do not need the error text.
+// One-shot form of ExifReader::ReadImageInfo for callers that need no more than 0 / -1.
 int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);

@@ -74,8 +74,9 @@ bool ArchiveReader::ReadLittleEndian(int byteCount, uint64_t& value) {
     if (failed_ || Remaining() < static_cast<size_t>(byteCount)) return Fail();
     value = 0;
     for (int i = 0; i < byteCount; ++i)
-        value |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[position_ + i])) << (8 * i);
-    position_ += byteCount;
+        value |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[position_ + size_t(i)]))
+                 << (8 * i);
+    position_ += static_cast<size_t>(byteCount);
     return true;
 }
 

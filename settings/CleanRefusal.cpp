@@ -79,6 +79,9 @@ bool IsSystemFolder(const std::string& resolved) {
 }
 
 std::string CleanRefusal(const std::string& folder, const std::string& templateRoot) {
+    // An empty name resolves to the working folder or to "/" depending on who
+    // resolves it; the delete must never get as far as guessing.
+    if (folder.empty()) return "No output folder is named; Kestor will not delete anything.";
     std::string resolved = ResolvedPath(folder);
     if (HoldsOrIs(resolved, ResolvedPath(HomeFolder())))
         return Refused(folder, "holds your home folder");

@@ -51,6 +51,10 @@ void ReadSavedState(CKesConfig& config, const std::string& path) {
     SerializeConfig(config, archive);
 }
 
+Failure NoTemplateCatalogued(const std::string& catalogue) {
+    return MakeFailure(FailureCode::NotFound, "No template is catalogued in " + catalogue);
+}
+
 } // namespace
 
 ConfigLocations DefaultConfigLocations() {
@@ -72,30 +76,35 @@ void SetConfigDefaults(CKesConfig& config) {
     config.Properties["ShowGenerator"] = "1";
 }
 
-int LoadConfig(CKesConfig& config, const ConfigLocations& locations) {
+Status LoadConfig(CKesConfig& config, const ConfigLocations& locations) {
     SetConfigDefaults(config);
     ProfileFile catalogue(EnsureTrailingSeparator(locations.ProgramFolder) + kCatalogueFile);
     std::string templatePath = catalogue.GetString(kCatalogueSection, "template_path");
-    if (templatePath.empty()) return -1;
+    if (templatePath.empty()) return NoTemplateCatalogued(catalogue.Path());
     config.TemplatePath = ResolveTemplatePath(templatePath, locations.ProgramFolder);
     ReadCatalogueTemplates(catalogue, config);
-    if (config.Templates.empty()) return -1;
+    if (config.Templates.empty()) return NoTemplateCatalogued(catalogue.Path());
     ReadSavedState(config, EnsureTrailingSeparator(locations.ConfigFolder) + kStateFile);
-    return 0;
+    return Status::Ok();
 }
 
-int SaveConfig(const CKesConfig& config, const ConfigLocations& locations) {
-    if (!CurrentTemplate(config)) return -1;
+Status SaveConfig(const CKesConfig& config, const ConfigLocations& locations) {
+    if (!CurrentTemplate(config))
+        return MakeFailure(FailureCode::Invalid,
+                           "No template is chosen: the settings are not saved.");
     ArchiveWriter archive;
     WriteStampedHeader(archive, kSettingsStateStamp);
-    if (!SerializeConfig(config, archive)) return -1;
+    if (!SerializeConfig(config, archive))
+        return MakeFailure(FailureCode::Internal, "The settings could not be put into words.");
     std::string path = EnsureTrailingSeparator(locations.ConfigFolder) + kStateFile;
-    return WriteFileAtomically(path, archive.Bytes()) ? 0 : -1;
+    if (!WriteFileAtomically(path, archive.Bytes()))
+        return MakeFailure(FailureCode::Unwritable, "Cannot write the settings to " + path);
+    return Status::Ok();
 }
 
 bool SerializeConfig(const CKesConfig& config, ArchiveWriter& archive) {
     if (!CurrentTemplate(config)) return false;
-    const TemplateInfo& current = config.Templates[config.TemplateIndex];
+    const TemplateInfo& current = config.Templates[static_cast<size_t>(config.TemplateIndex)];
     archive.WriteInt32(config.TemplateIndex);
     archive.WriteString(current.Name);
     archive.WriteString(config.StyleName);
@@ -123,10 +132,10 @@ bool SerializeConfig(CKesConfig& config, ArchiveReader& archive) {
     std::string name;
     if (!archive.ReadString(name)) return false;
     // A catalogue whose order changed makes the saved settings meaningless.
-    if (name != config.Templates[index].Name) return false;
+    if (name != config.Templates[static_cast<size_t>(index)].Name) return false;
 
     config.TemplateIndex = index;
-    TemplateInfo& current = config.Templates[index];
+    TemplateInfo& current = config.Templates[static_cast<size_t>(index)];
     auto readProperty = [&](const char* key) {
         std::string value;
         if (!archive.ReadString(value)) return false;

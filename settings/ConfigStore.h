@@ -5,6 +5,7 @@
 // (see SettingsProfile). Load happens once at start-up, Save once at exit.
 
 #include "engine/KesConfig.h"
+#include "platform/Failure.h"
 
 #include <string>
 
@@ -32,14 +33,16 @@ ConfigLocations DefaultConfigLocations();
 void SetConfigDefaults(CKesConfig& config);
 
 // Sets the defaults, reads the catalogue and, when it named at least one
-// template, the saved settings. 0 when templates were catalogued, -1 when
-// none were (the saved settings are then not read).
-int LoadConfig(CKesConfig& config, const ConfigLocations& locations = DefaultConfigLocations());
+// template, the saved settings. Fails (NotFound) when no template was
+// catalogued; the saved settings are then not read, and the configuration
+// keeps its defaults, which a program without templates goes on with.
+Status LoadConfig(CKesConfig& config, const ConfigLocations& locations = DefaultConfigLocations());
 
-// Writes "wstate.dat" atomically. -1, writing nothing, when there is no
-// current template (an index of -1 or outside the list) or the write failed.
-int SaveConfig(const CKesConfig& config,
-               const ConfigLocations& locations = DefaultConfigLocations());
+// Writes "wstate.dat" atomically. Fails, writing nothing, when there is no
+// current template (an index of -1 or outside the list: Invalid) or the write
+// failed (Unwritable).
+Status SaveConfig(const CKesConfig& config,
+                  const ConfigLocations& locations = DefaultConfigLocations());
 
 // The settings record (everything after the stamped header). Writing needs a
 // valid TemplateIndex. Reading stops at the first field that is missing or

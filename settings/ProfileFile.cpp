@@ -105,7 +105,7 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
     Location found = Find(section, key);
     if (found.keyLine < 0) return fallback;
     std::string name, value;
-    ParseKeyLine(lines_[found.keyLine], name, value);
+    ParseKeyLine(lines_[static_cast<size_t>(found.keyLine)], name, value);
     return Unquoted(value);
 }
 
@@ -128,7 +128,7 @@ bool ProfileFile::SetString(const std::string& section, const std::string& key,
     std::string line = keyName + "=" + value;
     Location found = Find(sectionName, keyName);
     if (found.keyLine >= 0) {
-        lines_[found.keyLine] = line;
+        lines_[static_cast<size_t>(found.keyLine)] = line;
     } else if (found.sectionLine >= 0) {
         lines_.insert(lines_.begin() + found.insertLine + 1, line);
     } else {

@@ -438,12 +438,11 @@ void MainFrame::AfterAlbumReplaced() {
 
 bool MainFrame::LoadAlbum(const QString& path) {
     projectFile_.clear();
-    std::string reason;
-    if (LoadProject(project_, path.toStdString(), reason) != 0) {
+    if (Status loaded = LoadProject(project_, path.toStdString()); !loaded) {
         AfterAlbumReplaced();
         Tell(QMessageBox::Warning, tr("The album project %1 could not be read: %2")
                                        .arg(QDir::toNativeSeparators(path),
-                                            QString::fromStdString(reason)));
+                                            QString::fromStdString(loaded.Text())));
         return false;
     }
     projectFile_ = path.toStdString();
@@ -453,7 +452,7 @@ bool MainFrame::LoadAlbum(const QString& path) {
 }
 
 bool MainFrame::SaveAlbum(const QString& path) {
-    if (SaveProject(project_, path.toStdString()) != 0) {
+    if (!SaveProject(project_, path.toStdString())) {
         Tell(QMessageBox::Warning,
              tr("The album project could not be written to %1.").arg(QDir::toNativeSeparators(path)));
         return false;

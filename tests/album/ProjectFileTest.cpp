@@ -72,9 +72,9 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreePhotosLabelsAndComments) {
     saved.AddFolder(day, "Empty", AlbumFolder{"Été/Day 1/Empty/", {}, {}});
     saved.AddFolder(root, "Day 2", AlbumFolder{"Été/Day 2/", {}, {}});
 
-    ASSERT_EQ(SaveProject(saved, path_), 0);
+    ASSERT_TRUE(SaveProject(saved, path_));
     AlbumProject loaded;
-    ASSERT_EQ(LoadProject(loaded, path_), 0);
+    ASSERT_TRUE(LoadProject(loaded, path_));
     EXPECT_EQ(Describe(loaded), Describe(saved));
     EXPECT_EQ(loaded.AlbumImageCount(), 3u);
 
@@ -86,11 +86,11 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreePhotosLabelsAndComments) {
 
 TEST_F(ProjectFileTest, EmptyAlbumSavesAnEmptyNameAndLoadsAsANamelessRoot) {
     AlbumProject empty;
-    ASSERT_EQ(SaveProject(empty, path_), 0);
+    ASSERT_TRUE(SaveProject(empty, path_));
     EXPECT_NE(ReadText(path_).find("<folder name=\"\""), std::string::npos);
 
     AlbumProject loaded;
-    ASSERT_EQ(LoadProject(loaded, path_), 0);
+    ASSERT_TRUE(LoadProject(loaded, path_));
     EXPECT_EQ(loaded.RootNode()->Text(), "");
     EXPECT_EQ(loaded.RootNode()->Folder().FolderPath, "/");
     EXPECT_EQ(loaded.RootNode()->ChildCount(), 0u);
@@ -100,13 +100,13 @@ TEST_F(ProjectFileTest, SavingFailsWithoutRootOrWhenTheFileCannotBeWritten) {
     AlbumProject project;
     std::string blocker = disk_.Path("plain-file");
     WriteText(blocker, "a file, not a folder");
-    EXPECT_EQ(SaveProject(project, blocker + "/a.kpj"), -1);
+    EXPECT_FALSE(SaveProject(project, blocker + "/a.kpj"));
 
     // A failed save leaves the old project as it was.
     WriteText(path_, "old project");
-    EXPECT_EQ(SaveProject(project, path_ + "/"), -1);
+    EXPECT_FALSE(SaveProject(project, path_ + "/"));
     project.ClearTree();
-    EXPECT_EQ(SaveProject(project, path_), -1);
+    EXPECT_FALSE(SaveProject(project, path_));
     EXPECT_EQ(ReadText(path_), "old project");
 }
 
@@ -115,7 +115,7 @@ TEST_F(ProjectFileTest, MissingLabelAndCommentLoadEmptyAndOnlyTheFirstRootIsRead
                              "<file name=\"/p/b.jpg\" label=\"B\" comment=\"c\"/></folder>"
                              "<folder name=\"Second\"><file name=\"/p/z.jpg\"/></folder>"));
     AlbumProject project;
-    ASSERT_EQ(LoadProject(project, path_), 0);
+    ASSERT_TRUE(LoadProject(project, path_));
     EXPECT_EQ(Describe(project), "[First|First/] (/p/a.jpg||) (/p/b.jpg|B|c) count=2");
 }
 
@@ -145,11 +145,11 @@ TEST_F(ProjectFileTest, EveryFailedLoadLeavesTheEmptyAlbum) {
         AlbumProject project;
         project.ImportFolder(disk_.Path(), false);
         // A good part before the failure must not survive either.
-        EXPECT_NE(LoadProject(project, path_), 0) << what;
+        EXPECT_FALSE(LoadProject(project, path_)) << what;
         EXPECT_TRUE(IsEmptyAlbum(project)) << what << ": " << Describe(project);
     }
     AlbumProject project;
-    EXPECT_NE(LoadProject(project, disk_.Path("missing.kpj")), 0);
+    EXPECT_FALSE(LoadProject(project, disk_.Path("missing.kpj")));
     EXPECT_TRUE(IsEmptyAlbum(project));
 }
 

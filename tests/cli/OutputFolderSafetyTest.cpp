@@ -116,7 +116,7 @@ TEST_P(CleanRefusedTest, CleanIsRefusedAndNothingIsDeleted) {
     AlbumProject album;
     album.ImportFolder(Path("src") + "/", false);
     fs::create_directories(base_ / "project");
-    ASSERT_EQ(SaveProject(album, Path("project/album.kpj")), 0);
+    ASSERT_TRUE(SaveProject(album, Path("project/album.kpj")));
 
     std::string photos = std::string(c.name) == std::string("project file")
                              ? "--project " + ShellQuoted(Path("project/album.kpj"))

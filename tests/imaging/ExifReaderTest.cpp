@@ -204,11 +204,16 @@ protected:
         return path;
     }
 
-    // Reads the bytes through a file, as the program does; returns the last-error text.
+    // Reads the bytes through a file, as the program does; returns the text of what the
+    // read found wrong, empty when nothing.
     std::string Read(const std::string& bytes, ImageInfo& info) {
         ExifReader reader;
-        EXPECT_EQ(reader.ReadImageInfo(Write(bytes), nullptr, info), 0);
-        return reader.LastError();
+        Status read = reader.Read(Write(bytes), nullptr, info);
+        EXPECT_TRUE(read.IsOk()) << read.Text();
+        Status headers = reader.HeaderStatus();
+        if (headers.IsOk()) return "";
+        EXPECT_EQ(headers.Code(), FailureCode::Invalid);
+        return headers.Text();
     }
 
     fs::path dir_;
@@ -399,6 +404,52 @@ struct SegmentCase {
     int width; // 0 when the frame header must not have been reached
     const char* error;
 };
+
+// Only a file that cannot be read at all fails the read; what its headers lack is
+// the walk's failure and the reader's note, never the read's.
+TEST_F(ExifReaderTest, ReadFailsOnlyWithoutAFileToRead) {
+    struct Case {
+        const char* what;
+        std::string path;
+        bool ok;
+        FailureCode code;
+    };
+    const std::vector<Case> cases = {
+        {"no such file", (dir_ / "missing.jpg").string(), false, FailureCode::NotFound},
+        {"a folder", dir_.string(), false, FailureCode::NotFound},
+        {"no JPEG", Write("BM not a jpeg", "picture.bmp"), true, FailureCode::Internal},
+        {"a cut-off JPEG", Write("\xFF\xD8\xFF", "cut.jpg"), true, FailureCode::Internal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageInfo info{};
+        ExifReader reader;
+        Status read = reader.Read(c.path, nullptr, info);
+        ASSERT_EQ(read.IsOk(), c.ok) << (read ? "" : read.Text());
+        EXPECT_EQ(reader.ReadImageInfo(c.path, nullptr, info), c.ok ? 0 : -1);
+        if (!c.ok) {
+            EXPECT_EQ(read.Code(), c.code);
+        }
+    }
+}
+
+TEST_F(ExifReaderTest, StreamThatIsNoJpegFailsTheWalkWithoutANote) {
+    std::istringstream in("BM not a jpeg");
+    ImageInfo info{};
+    ExifReader reader;
+    Status walk = reader.ReadJpegMarkers(in, info);
+    ASSERT_FALSE(walk);
+    EXPECT_EQ(walk.Code(), FailureCode::Invalid);
+    EXPECT_FALSE(walk.Text().empty());
+    EXPECT_TRUE(reader.HeaderStatus()) << "a file of another kind is nothing wrong";
+
+    std::istringstream cut(std::string("\xFF\xD8\xFF", 3));
+    walk = reader.ReadJpegMarkers(cut, info);
+    ASSERT_FALSE(walk);
+    EXPECT_EQ(walk.Text(), "invalid marker");
+    ASSERT_FALSE(reader.HeaderStatus());
+    EXPECT_EQ(reader.HeaderStatus().Text(), "invalid marker");
+}
 
 TEST_F(ExifReaderTest, WalksSegmentsUpToTheScan) {
     auto withDqts = [](int count) {

@@ -140,14 +140,17 @@ TEST_F(KestorFoldersTest, TemplateRootOutsideTheProgramFolderIsRefused) {
 TEST_F(KestorFoldersTest, CleaningARefusedFolderDeletesNothing) {
     std::ofstream(base_ / "keep" / "config" / "whistory.dat") << "history";
     std::ofstream(base_ / "keep" / "notes.txt") << "notes";
-    std::string message;
-    EXPECT_EQ(CleanOutputFolder(At("keep"), TemplateRoot(), message), -1);
-    EXPECT_NE(message.find("settings and album history"), std::string::npos) << message;
+    Status refused = CleanOutputFolder(At("keep"), TemplateRoot());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Code(), FailureCode::Refused);
+    EXPECT_NE(refused.Text().find("settings and album history"), std::string::npos)
+        << refused.Text();
     EXPECT_TRUE(fs::exists(base_ / "keep" / "config" / "whistory.dat"));
     EXPECT_TRUE(fs::exists(base_ / "keep" / "notes.txt"));
 
     std::ofstream(base_ / "out" / "old.htm") << "old";
-    EXPECT_EQ(CleanOutputFolder(At("out"), TemplateRoot(), message), 0) << message;
+    Status cleaned = CleanOutputFolder(At("out"), TemplateRoot());
+    EXPECT_TRUE(cleaned) << (cleaned ? "" : cleaned.Text());
     EXPECT_FALSE(fs::exists(base_ / "out" / "old.htm"));
 }
 

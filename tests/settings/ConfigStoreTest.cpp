@@ -117,7 +117,7 @@ TEST_F(ConfigStoreTest, WithoutCatalogueTheDefaultsStayAndStateIsNotRead) {
         WriteCatalogue(catalogue);
         CKesConfig config;
         config.Templates.push_back({}); // a reused object starts over
-        EXPECT_EQ(LoadConfig(config, locations_), -1);
+        EXPECT_FALSE(LoadConfig(config, locations_));
         EXPECT_TRUE(config.Templates.empty());
         ExpectDefaultSettings(config);
     }
@@ -162,7 +162,7 @@ TEST_F(ConfigStoreTest, CatalogueRules) {
         SCOPED_TRACE(c.name);
         WriteCatalogue(c.catalogue);
         CKesConfig config;
-        ASSERT_EQ(LoadConfig(config, locations_), 0);
+        ASSERT_TRUE(LoadConfig(config, locations_));
         EXPECT_EQ(config.TemplatePath, c.templatePath);
         std::vector<std::string> names;
         for (const TemplateInfo& info : config.Templates)
@@ -174,7 +174,7 @@ TEST_F(ConfigStoreTest, CatalogueRules) {
 TEST_F(ConfigStoreTest, StateFileIsWrittenByteForByte) {
     WriteCatalogue(ThreeTemplates());
     CKesConfig config;
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     config.TemplateIndex = 2;
     config.StyleName = "blue";
     config.AlbumTitle = "Summer 2024";
@@ -193,7 +193,7 @@ TEST_F(ConfigStoreTest, StateFileIsWrittenByteForByte) {
     config.Properties["URL1Value"] = "https://me.example/";
     config.Properties["ShowGenerator"] = "0";
 
-    ASSERT_EQ(SaveConfig(config, locations_), 0); // creates the config folder
+    ASSERT_TRUE(SaveConfig(config, locations_)); // creates the config folder
     EXPECT_EQ(ReadState(), FullState().Bytes());
 }
 
@@ -201,7 +201,7 @@ TEST_F(ConfigStoreTest, SavedStateIsRestoredForTheCurrentTemplateOnly) {
     WriteCatalogue(ThreeTemplates());
     WriteState(FullState().Bytes());
     CKesConfig config;
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     EXPECT_EQ(config.TemplateIndex, 2);
     EXPECT_EQ(config.StyleName, "blue");
     EXPECT_EQ(config.AlbumTitle, "Summer 2024");
@@ -221,7 +221,7 @@ TEST_F(ConfigStoreTest, SavedStateIsRestoredForTheCurrentTemplateOnly) {
     EXPECT_EQ(config.Templates[0].Configured, 0);
 
     // And written back unchanged.
-    ASSERT_EQ(SaveConfig(config, locations_), 0);
+    ASSERT_TRUE(SaveConfig(config, locations_));
     EXPECT_EQ(ReadState(), FullState().Bytes());
 }
 
@@ -255,7 +255,7 @@ TEST_F(ConfigStoreTest, StateThatDoesNotFitTheCatalogueKeepsTheDefaults) {
         WriteCatalogue(c.catalogue);
         WriteState(c.state);
         CKesConfig config;
-        EXPECT_EQ(LoadConfig(config, locations_), 0);
+        EXPECT_TRUE(LoadConfig(config, locations_));
         ExpectDefaultSettings(config);
     }
 }
@@ -267,7 +267,7 @@ TEST_F(ConfigStoreTest, DamagedRecordKeepsWhatWasRead) {
     cut.Header().Int(1).Str("Beta").Str("red").Str("Kept title");
     WriteState(cut.Bytes() + std::string("\x5A\x00", 2));
     CKesConfig config;
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     EXPECT_EQ(config.TemplateIndex, 1);
     EXPECT_EQ(config.StyleName, "red");
     EXPECT_EQ(config.AlbumTitle, "Kept title");
@@ -279,7 +279,7 @@ TEST_F(ConfigStoreTest, DamagedRecordKeepsWhatWasRead) {
     StateBytes badLength;
     badLength.Header().Int(0).Str("Alpha").Str("green");
     WriteState(badLength.Bytes() + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7) + "abc");
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     EXPECT_EQ(config.StyleName, "green");
     EXPECT_EQ(config.AlbumTitle, "My Album");
 }
@@ -287,9 +287,9 @@ TEST_F(ConfigStoreTest, DamagedRecordKeepsWhatWasRead) {
 TEST_F(ConfigStoreTest, LongTitleUsesTheSixteenBitPrefix) {
     WriteCatalogue(ThreeTemplates());
     CKesConfig config;
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     config.AlbumTitle = std::string(300, 'T');
-    ASSERT_EQ(SaveConfig(config, locations_), 0);
+    ASSERT_TRUE(SaveConfig(config, locations_));
     std::string state = ReadState();
     // header, index, "Alpha" (1 + 5), empty style (1), then the title
     const size_t titleAt = 140 + 4 + 6 + 1;
@@ -298,7 +298,7 @@ TEST_F(ConfigStoreTest, LongTitleUsesTheSixteenBitPrefix) {
     EXPECT_EQ(state.substr(titleAt + 3, 300), config.AlbumTitle);
 
     CKesConfig reloaded;
-    ASSERT_EQ(LoadConfig(reloaded, locations_), 0);
+    ASSERT_TRUE(LoadConfig(reloaded, locations_));
     EXPECT_EQ(reloaded.AlbumTitle, config.AlbumTitle);
 }
 
@@ -306,13 +306,13 @@ TEST_F(ConfigStoreTest, NoCurrentTemplateWritesNothing) {
     WriteCatalogue(ThreeTemplates());
     WriteState(FullState().Bytes());
     CKesConfig config;
-    ASSERT_EQ(LoadConfig(config, locations_), 0);
+    ASSERT_TRUE(LoadConfig(config, locations_));
     for (int32_t index : {-1, 3}) {
         config.TemplateIndex = index;
-        EXPECT_EQ(SaveConfig(config, locations_), -1);
+        EXPECT_FALSE(SaveConfig(config, locations_));
     }
     CKesConfig empty;
     SetConfigDefaults(empty);
-    EXPECT_EQ(SaveConfig(empty, locations_), -1);
+    EXPECT_FALSE(SaveConfig(empty, locations_));
     EXPECT_EQ(ReadState(), FullState().Bytes());
 }
