@@ -4,6 +4,7 @@
 
 #include "CommandRegistry.h"
 #include "GenerationProgressView.h"
+#include "InterruptWatch.h"
 
 #include "album/AlbumHistory.h"
 #include "album/AlbumProject.h"
@@ -14,7 +15,6 @@
 #include "settings/ConfigStore.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -47,24 +47,10 @@ struct GenerateOptions {
     std::optional<std::string> Charset;
     unsigned Jobs = 0;
     bool Clean = false;
+    bool Full = false;
     bool NoHistory = false;
     bool Timings = false;
 };
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-// The first Ctrl-C asks the run to stop after the photos and the page in
-// progress. A run stuck where no cancel reaches it (a read that never returns)
-// must still end: the second Ctrl-C ends the program at once.
-extern "C" void OnInterrupt(int) {
-    if (g_interrupted) {
-        static const char kQuit[] = "\nkestor-cli generate: interrupted\n";
-        ssize_t ignored = ::write(STDERR_FILENO, kQuit, sizeof kQuit - 1);
-        (void)ignored;
-        ::_exit(kExitInterrupted);
-    }
-    g_interrupted = 1;
-}
 
 // A bad option or input: reported, exit code 2.
 struct BadInput {
@@ -80,9 +66,9 @@ void BuildAlbum(const GenerateOptions& options, AlbumProject& album) {
     if (options.Project.empty() && options.Source.empty())
         throw BadInput{"give the photos with --source or --project"};
     if (!options.Project.empty()) {
-        std::string reason;
-        if (LoadProject(album, options.Project, reason) != 0)
-            throw BadInput{"cannot read the album project " + options.Project + ": " + reason};
+        if (Status loaded = LoadProject(album, options.Project); !loaded)
+            throw BadInput{"cannot read the album project " + options.Project + ": " +
+                           loaded.Text()};
     } else {
         std::error_code error;
         if (!fs::is_directory(options.Source, error))
@@ -127,7 +113,7 @@ std::string ChooseStyle(const GenerateOptions& options, const TemplateChoice& ch
 int ChooseLayoutCount(const std::optional<int>& requested, int current, int templateDefault,
                       const char* what) {
     if (!requested) return current;
-    if (templateDefault == 255)
+    if (templateDefault == kNoLayoutCount)
         throw BadInput{std::string("the template takes no ") + what + " count"};
     if (*requested < 1 || *requested > 255)
         throw BadInput{std::string(what) + " must be a whole number from 1 to 255"};
@@ -137,11 +123,8 @@ int ChooseLayoutCount(const std::optional<int>& requested, int current, int temp
 GeneralPageValues GeneralValues(const GenerateOptions& options, const CKesConfig& config,
                                 size_t index, const TemplateChoice& choice) {
     const TemplateInfo& info = config.Templates[index];
-    GeneralPageValues values;
-    values.TemplateIndex = index;
-    values.Title = options.Title ? *options.Title : config.AlbumTitle;
-    values.Location = config.Location;
-    values.AddSubFolder = config.AddSubFolder != 0;
+    GeneralPageValues values = TemplateGeneralValues(config, index, choice, LocalToday());
+    if (options.Title) values.Title = *options.Title;
     values.Style = ChooseStyle(options, choice);
     values.MainImgWidth = options.ImageSize ? *options.ImageSize : choice.MainImgWidth;
     values.ThumbImgWidth = options.ThumbSize ? *options.ThumbSize : choice.ThumbImgWidth;
@@ -152,15 +135,7 @@ GeneralPageValues GeneralValues(const GenerateOptions& options, const CKesConfig
     values.Rows = ChooseLayoutCount(options.Rows, info.RowItems, info.DefaultRowItems, "row");
     values.Columns =
         ChooseLayoutCount(options.Columns, info.ColumnItems, info.DefaultColumnItems, "column");
-    if (!options.Out.empty()) {
-        values.OutputFolder = EnsureTrailingSeparator(options.Out);
-    } else {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        values.OutputFolder =
-            ComputeOutputFolder(values.Location, values.AddSubFolder, info.Name, local);
-    }
+    if (!options.Out.empty()) values.OutputFolder = EnsureTrailingSeparator(options.Out);
     return values;
 }
 
@@ -184,10 +159,12 @@ OptionsPageValues OptionsValues(const GenerateOptions& options, const CKesConfig
 GenerationOutcome RunWithProgress(GenerationSession& session) {
     session.Start();
     GenerationProgressView view(session.Progress(), stderr);
-    auto previous = std::signal(SIGINT, OnInterrupt);
+    // The first Ctrl-C asks the run to stop after the photos and the page in
+    // progress; the second ends the program at once.
+    std::optional<InterruptWatch> ctrlC(std::in_place, "\nkestor-cli generate: interrupted\n");
     bool told = false;
     while (!session.HasEnded()) {
-        if (g_interrupted && !told) {
+        if (ctrlC->Interrupted() && !told) {
             session.RequestCancel();
             std::cerr << "\nkestor-cli generate: stopping after the photos in progress "
                          "(Ctrl-C again quits at once)\n";
@@ -197,9 +174,11 @@ GenerationOutcome RunWithProgress(GenerationSession& session) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     GenerationOutcome outcome = session.Join();
-    std::signal(SIGINT, previous);
-    if (!outcome.Cancelled) view.Finish();
-    else std::fputc('\n', stderr);
+    ctrlC.reset();
+    if (!outcome.Cancelled)
+        view.Finish();
+    else
+        std::fputc('\n', stderr);
     return outcome;
 }
 
@@ -217,8 +196,8 @@ void RecordInHistory(const GenerationSession& session) {
     const bool recorded = session.RecordInHistory(history);
     if (!history.DamageNotice().empty()) std::cerr << history.DamageNotice() << "\n";
     if (!recorded)
-        std::cerr << "kestor-cli generate: could not write the album history "
-                  << history.Path() << "\n";
+        std::cerr << "kestor-cli generate: could not write the album history " << history.Path()
+                  << "\n";
 }
 
 int Generate(const GenerateOptions& options) {
@@ -226,7 +205,7 @@ int Generate(const GenerateOptions& options) {
     // the run reports the photos it left out in one line instead.
     ::setenv("VIPS_WARNING", "0", 0);
     CKesConfig config;
-    LoadConfig(config);
+    LoadConfig(config).Ignore(); // no template is reported when one is chosen
     AlbumProject album;
     GeneralPageValues general;
     OptionsPageValues pageOptions;
@@ -239,12 +218,12 @@ int Generate(const GenerateOptions& options) {
     } catch (const BadInput& bad) {
         return Fail(bad.message, kExitBadInput);
     }
-    GenerationSession session(album, config, GenerationOptions{options.Jobs});
+    GenerationSession session(album, config, GenerationOptions{options.Jobs, options.Full});
     session.SetProjectFile(options.Project);
     std::string message;
     CleanAnswer answer = options.Clean ? CleanAnswer::Yes : CleanAnswer::No;
-    if (session.ApplySettings(general, pageOptions,
-                              [answer](const std::string&) { return answer; }, message) != 0)
+    if (session.ApplySettings(
+            general, pageOptions, [answer](const std::string&) { return answer; }, message) != 0)
         return Fail(message.empty() ? "the settings were not accepted" : message, kExitBadInput);
     // Refused before anything is written: the folder is another run's, or
     // holds the album's photos or files that are not Kestor's to replace.
@@ -255,9 +234,14 @@ int Generate(const GenerateOptions& options) {
     if (outcome.Cancelled) return Fail("interrupted", kExitInterrupted);
     if (outcome.Result != 0) return Fail(outcome.ErrorText, kExitFailed);
     ReportSkippedPhotos(outcome);
+    if (!outcome.RecordNotice.empty())
+        std::cerr << "kestor-cli generate: " << outcome.RecordNotice << "\n";
     if (options.Timings)
         std::fprintf(stderr, "kestor-cli generate: images %.3f s, pages %.3f s\n",
                      outcome.ImageSeconds, outcome.PageSeconds);
+    if (options.Timings)
+        std::fprintf(stderr, "kestor-cli generate: %d photo(s) kept from the last run\n",
+                     outcome.KeptPhotos);
     if (!options.NoHistory) RecordInHistory(session);
     std::cout << config.OutputFolder << "index.htm\n";
     return kExitOk;
@@ -289,10 +273,13 @@ CommandRegistration registration{{
         sub.add_option("--jobs", options->Jobs, "Photos processed at once (default: cores)")
             ->check(CLI::Range(1u, 256u));
         sub.add_flag("--clean", options->Clean, "Empty a non-empty output folder first");
+        sub.add_flag("--full", options->Full,
+                     "Make every image again, even those the last run into the folder left as "
+                     "they should be");
         sub.add_flag("--no-history", options->NoHistory, "Do not record the album in the history");
         sub.add_flag("--timings", options->Timings, "Print the time of the image and page stages");
         return [options] { return Generate(*options); };
     },
 }};
 
-}  // namespace
+} // namespace

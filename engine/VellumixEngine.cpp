@@ -30,9 +30,21 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// True when the file at `path` already holds exactly `page`.
+bool HoldsPage(const std::string& path, const std::string& page) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || static_cast<size_t>(in.tellg()) != page.size()) return false;
+    in.seekg(0);
+    std::string bytes(page.size(), '\0');
+    return in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && bytes == page;
+}
+
 // Writes the page whole, or reports failure; a failed write never leaves a
-// page that claims success.
+// page that claims success. A page that came out as it already is stays
+// untouched, so a run over an album that changed little rewrites (and an
+// upload sends again) only the pages that did change.
 bool WritePageFile(const std::string& path, const std::string& page) {
+    if (HoldsPage(path, page)) return true;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     bool written = std::fwrite(page.data(), 1, page.size(), file.get()) == page.size();
@@ -43,11 +55,15 @@ std::string AfterLastSlash(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-}  // namespace
+} // namespace
 
-VellumixEngine::~VellumixEngine() { Cleanup(); }
+VellumixEngine::~VellumixEngine() {
+    Cleanup();
+}
 
-int VellumixEngine::Initialize() { return 0; }
+int VellumixEngine::Initialize() {
+    return 0;
+}
 
 int VellumixEngine::SetAlbum(const IAlbumTree* album, const CKesConfig* config,
                              GenerationProgress* progress) {
@@ -65,7 +81,9 @@ int VellumixEngine::SetImageList(const std::vector<AlbumImage>* images, const CK
     return 0;
 }
 
-const char* VellumixEngine::GetErrorText() { return errorText_.c_str(); }
+const char* VellumixEngine::GetErrorText() {
+    return errorText_.c_str();
+}
 
 void VellumixEngine::Cleanup() {
     for (int kind = 0; kind < 3; ++kind) {
@@ -74,11 +92,13 @@ void VellumixEngine::Cleanup() {
         templateLoaded_[kind] = false;
     }
     frameMode_ = false;
-    objects_.reset();  // its rooted objects go before the context
+    objects_.reset(); // its rooted objects go before the context
     runtime_.Destroy();
 }
 
-bool VellumixEngine::CancelRequested() const { return progress_ && progress_->CancelRequested(); }
+bool VellumixEngine::CancelRequested() const {
+    return progress_ && progress_->CancelRequested();
+}
 
 void VellumixEngine::SetState(int32_t state) {
     if (progress_) progress_->State = state;

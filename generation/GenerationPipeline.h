@@ -10,29 +10,43 @@
 // are atomics. A cancel (progress state 2) lets the photos in flight finish and
 // starts no new one; the engine then never runs. The engine runs after all
 // images are written, over the photos that could be decoded.
+//
+// Unless a full run is asked for, images whose inputs did not change since
+// the last run into the same folder (see RegenerationRecord) are kept as
+// they are, and the files of photos no longer in the album are removed: the
+// tree ends byte for byte as a full run into an empty folder leaves it.
 
 #include "album/AlbumProject.h"
 #include "engine/GenerationProgress.h"
 #include "engine/KesConfig.h"
+#include "generation/RegenerationRecord.h"
+#include "platform/Failure.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 struct GenerationOptions {
-    unsigned Jobs = 0;  // worker threads; 0: one per processor core
+    unsigned Jobs = 0; // worker threads; 0: one per processor core
+    bool Full = false; // make every image again, whatever the earlier run left
 };
 
 struct GenerationOutcome {
-    int Result = 0;          // 0: finished or cancelled; -1: failed
-    bool Cancelled = false;  // the user asked to stop
+    int Result = 0;         // 0: finished or cancelled; -1: failed
+    bool Cancelled = false; // the user asked to stop
     bool EngineRan = false;
-    int SkippedPhotos = 0;   // photos that could not be decoded
+    int SkippedPhotos = 0;                 // photos left out: not decoded, or their folder image or
+                                           // camera data could not be made
     std::vector<std::string> SkippedPaths; // their source paths, in album order
-    std::string ErrorText;   // why the run failed (the engine's report, or ours)
-    double ImageSeconds = 0; // wall-clock time of the image stage
-    double PageSeconds = 0;  // wall-clock time of the engine
+    int KeptPhotos = 0;                    // photos whose images from the earlier run were kept
+    std::string RecordNotice;              // why the record for the next run could not be kept
+    std::string ErrorText;                 // why the run failed (the engine's report, or ours)
+    double ImageSeconds = 0;               // wall-clock time of the image stage
+    double PageSeconds = 0;                // wall-clock time of the engine
 };
 
 class GenerationPipeline {
@@ -51,9 +65,28 @@ private:
     struct FolderJobs;
 
     bool ChooseTemplate(GenerationOutcome& outcome);
-    void PrepareFolder(AlbumProject::Node& node, bool isRoot, std::vector<PhotoJob>& jobs);
+    GenerationOutcome Fail(GenerationOutcome& outcome, const std::string& text);
+    void PrepareFolderPicture();
+    Status PrepareFolder(AlbumProject::Node& node, bool isRoot, std::vector<PhotoJob>& jobs);
+    Status PrepareImageFolder(const std::string& folder) const;
     void ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOutcome& outcome);
-    bool ProcessPhoto(const PhotoJob& job);
+    bool ProcessPhoto(PhotoJob& job);
+    uint64_t SettingsKeyOf(const PhotoJob& job) const;
+    // Hashes the photo's images into `record`, reusing `earlier`'s hashes of
+    // files whose stamps did not change.
+    bool HashImages(const PhotoJob& job, ImageRecord& record, const ImageRecord* earlier) const;
+    const ImageRecord* EarlierImages(const PhotoJob& job) const;
+    bool KeepEarlierImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
+    bool WriteImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
+    bool FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const;
+    void KeepRecord(const std::vector<PhotoJob>& jobs, bool cancelled, GenerationOutcome& outcome);
+    Status RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
+                                       const std::vector<PhotoJob>& jobs) const;
+    void SaveRecord(GenerationOutcome& outcome) const;
+    void RemovePagesNoLongerWritten(const RegenerationRecord& earlier) const;
+    bool FrameMode() const;
+    Status PruneImageFolders(const std::vector<PhotoJob>& jobs) const;
+    Status SetResourcesAside(std::string& previous) const;
     // Removes the empty output folders of album folders the engine leaves out;
     // true when `node` keeps its output (a photo written here or below).
     bool RemoveLeftOutFolders(AlbumProject::Node& node, bool isRoot);
@@ -70,4 +103,8 @@ private:
     std::shared_ptr<FolderPicture> folderPicture_;
     std::map<const AlbumFolder*, std::vector<char>> written_;
     std::map<const AlbumFolder*, std::string> outputPaths_; // see OutputFolderPaths
+    std::optional<RegenerationRecord> record_;              // this run's, from the earlier run's
+    std::set<std::string> pages_;                           // the pages the engine writes this run
+    uint64_t imageKey_ = 0;                                 // ImageSettingsKey of this run
+    uint64_t folderImageKey_ = 0;                           // FolderImageSettingsKey of this run
 };

@@ -8,24 +8,10 @@
 SavedPageValues SavedSettingsValues(CKesConfig& config) {
     SavedPageValues values;
     values.Options = CurrentOptions(config);
-    GeneralPageValues& general = values.General;
-    general.Title = config.AlbumTitle;
-    general.Location = config.Location;
-    general.AddSubFolder = config.AddSubFolder != 0;
-    if (!CurrentTemplate(config)) {
-        general.TemplateIndex = config.Templates.size(); // applying it says none is installed
-        return values;
-    }
-    size_t index = static_cast<size_t>(config.TemplateIndex);
+    size_t index = CurrentTemplate(config) ? static_cast<size_t>(config.TemplateIndex)
+                                           : config.Templates.size();
     TemplateChoice choice = LoadTemplateChoice(config, index);
-    const TemplateInfo& info = config.Templates[index];
-    general.TemplateIndex = index;
-    general.Style = choice.Style;
-    general.MainImgWidth = choice.MainImgWidth;
-    general.ThumbImgWidth = choice.ThumbImgWidth;
-    general.Rows = info.RowItems;
-    general.Columns = info.ColumnItems;
-    general.OutputFolder = ComputeOutputFolder(config);
+    values.General = TemplateGeneralValues(config, index, choice, LocalToday());
     return values;
 }
 

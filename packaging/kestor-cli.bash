@@ -87,8 +87,8 @@ _kestor_cli() {
             esac
             options="--help --source --project --no-subfolders --template --template-root
                      --style --no-style --out --title --image-size --thumb-size --rows
-                     --columns --quality --watermark --charset --jobs --clean --no-history
-                     --timings"
+                     --columns --quality --watermark --charset --jobs --clean --full
+                     --no-history --timings"
             ;;
         upload)
             case $prev in
@@ -97,7 +97,7 @@ _kestor_cli() {
                     COMPREPLY=($(compgen -W "$(_kestor_cli_sites "$program")" -- "$cur"))
                     return
                     ;;
-                --password-file)
+                --password-file | --ca-file)
                     _filedir
                     return
                     ;;
@@ -114,7 +114,7 @@ _kestor_cli() {
                 return
             fi
             options="--help --site --host --port --user --password-file --remote-path
-                     --passive"
+                     --passive --ca-file --all --delete-removed"
             ;;
         info)
             if [[ $cur != -* ]]; then

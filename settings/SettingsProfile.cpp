@@ -42,11 +42,23 @@ std::string SettingsProfile::DefaultLocalPath() const {
     return file_.GetString(kSection, "DefaultLocalPath");
 }
 
+bool SettingsProfile::FullRegeneration() const {
+    return file_.GetInt(kSection, "FullRegeneration", 0) != 0;
+}
+
 bool SettingsProfile::SetLastSelectedSite(int row) {
+    return StoreInt("LastSelectedSite", row);
+}
+
+bool SettingsProfile::SetFullRegeneration(bool full) {
+    return StoreInt("FullRegeneration", full ? 1 : 0);
+}
+
+bool SettingsProfile::StoreInt(const char* key, int value) {
     // Start from the file as it is now, so what other parts of the program
     // wrote to it since this profile was read is kept.
     ProfileFile current(file_.Path());
-    if (!current.SetInt(kSection, "LastSelectedSite", row) || !current.Save()) return false;
+    if (!current.SetInt(kSection, key, value) || !current.Save()) return false;
     file_ = std::move(current);
     return true;
 }

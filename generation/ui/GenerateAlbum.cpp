@@ -5,6 +5,7 @@
 
 #include "generation/GenerationSession.h"
 #include "generation/TemplateIcons.h"
+#include "settings/SettingsProfile.h"
 
 #include <QString>
 
@@ -67,6 +68,13 @@ void ShowResult(QWidget* parent, const AlbumProject& album, const CKesConfig& co
                     "The album history could not be written to " + history.Path() + ".");
 }
 
+// "Rebuild all images" on the Options page, as the profile keeps it.
+GenerationOptions ProfileGenerationOptions() {
+    GenerationOptions options;
+    options.Full = SettingsProfile().FullRegeneration();
+    return options;
+}
+
 GenerationOutcome RunSession(QWidget* parent, GenerationSession& session, AlbumProject& album,
                              CKesConfig& config, AlbumHistory& history,
                              const AlbumActions& actions) {
@@ -81,6 +89,9 @@ GenerationOutcome RunSession(QWidget* parent, GenerationSession& session, AlbumP
         ShowWarning(parent, actions, outcome.ErrorText);
         return outcome;
     }
+    // The album is complete; only the next run's shortcut is lost.
+    if (IsFinished(outcome) && !outcome.RecordNotice.empty())
+        ShowWarning(parent, actions, outcome.RecordNotice);
     if (IsFinished(outcome)) ShowResult(parent, album, config, history, actions);
     return outcome;
 }
@@ -92,14 +103,14 @@ GenerationOutcome RunPreparedGeneration(QWidget* parent, AlbumProject& album, CK
     // Scripts lay out the folder and up links with these sizes; the settings
     // dialog chose the template but does not measure its pictures.
     MeasureTemplateIcons(config);
-    GenerationSession session(album, config);
+    GenerationSession session(album, config, ProfileGenerationOptions());
     return RunSession(parent, session, album, config, history, actions);
 }
 
 GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
                                 AlbumHistory& history, const AlbumActions& actions) {
     SavedPageValues values = SavedSettingsValues(config);
-    GenerationSession session(album, config);
+    GenerationSession session(album, config, ProfileGenerationOptions());
     std::string message;
     if (session.ApplySettings(values.General, values.Options, AskCleanQuestion(parent, actions),
                               message) != 0) {

@@ -1,5 +1,6 @@
 #include "settings/ui/OptionsPage.h"
 
+#include "settings/SettingsProfile.h"
 #include "settings/ui/PageControls.h"
 
 #include <QCheckBox>
@@ -78,6 +79,13 @@ void OptionsPage::CreateControls() {
     quality_->setAlignment(Qt::AlignRight);
     quality_->setMaximumWidth(quality_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                               12);
+
+    fullRegeneration_ = new QCheckBox(tr("Re&build all images"), this);
+    fullRegeneration_->setAccessibleName(tr("Rebuild all images"));
+    fullRegeneration_->setToolTip(
+        tr("Make every image again on each run. Otherwise a run into a folder "
+           "generated before keeps the images whose photo and settings did not change; "
+           "the album comes out the same either way."));
 }
 
 void OptionsPage::LayOut() {
@@ -97,9 +105,11 @@ void OptionsPage::LayOut() {
     layout->addLayout(top);
     layout->addWidget(properties_, 1);
     layout->addLayout(quality);
+    layout->addWidget(fullRegeneration_);
 
     QWidget::setTabOrder(encoding_, properties_);
     QWidget::setTabOrder(properties_, quality_);
+    QWidget::setTabOrder(quality_, fullRegeneration_);
 }
 
 void OptionsPage::ShowValues(const OptionsPageValues& values) {
@@ -110,6 +120,7 @@ void OptionsPage::ShowValues(const OptionsPageValues& values) {
     AddProperty(QStringLiteral("URL1Value"), values.Url1Value);
     AddProperty(QStringLiteral("ShowGenerator"), values.ShowGenerator);
     quality_->setText(QString::number(values.Quality));
+    fullRegeneration_->setChecked(SettingsProfile().FullRegeneration());
 }
 
 void OptionsPage::AddProperty(const QString& key, const std::string& value) {
@@ -171,4 +182,9 @@ OptionsPageValues OptionsPage::Values() const {
 
 void OptionsPage::Apply() {
     ApplyOptionsPage(config_, Values());
+    SettingsProfile profile;
+    if (profile.FullRegeneration() == fullRegeneration_->isChecked()) return;
+    // Not kept, the choice is lost for later runs only: this run reads it
+    // back, and a run that keeps images comes out the same as a full one.
+    profile.SetFullRegeneration(fullRegeneration_->isChecked());
 }

@@ -3,6 +3,8 @@
 // display (shown, never changed here), the page properties with their
 // placeholders and the main image quality. Applied through the settings core
 // every time the album is generated, whether the page was shown or not.
+// "Rebuild all images" is kept in the profile (SettingsProfile), not in the
+// album settings: it decides how a run works, not what it makes.
 
 #include "settings/AlbumSettings.h"
 
@@ -33,6 +35,7 @@ public:
     QCheckBox* ExifBox() const { return exif_; }
     QTableWidget* PropertyList() const { return properties_; }
     QLineEdit* QualityEdit() const { return quality_; }
+    QCheckBox* FullRegenerationBox() const { return fullRegeneration_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,4 +54,5 @@ private:
     QCheckBox* exif_ = nullptr;
     QTableWidget* properties_ = nullptr;
     QLineEdit* quality_ = nullptr;
+    QCheckBox* fullRegeneration_ = nullptr;
 };

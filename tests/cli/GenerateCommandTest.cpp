@@ -276,4 +276,37 @@ TEST_F(GenerateCommandTest, GeneratingTwiceLeavesOneHistoryEntry) {
     EXPECT_NE(history.output.find("\"pictureCount\":6"), std::string::npos) << history.output;
 }
 
+TEST_F(GenerateCommandTest, SecondRunKeepsTheImagesAndFullMakesThemAgain) {
+    const std::string common = "--source " + ShellQuoted(Source()) +
+                               " --template modern --no-history --timings --out " +
+                               ShellQuoted(Out());
+    const fs::path image = Out() / "main" / "Beach day.jpg";
+    struct Run {
+        const char* Options;
+        const char* Kept;
+        bool SameImageFile;
+    };
+    // Five photos of the sample album are written (one file is no picture).
+    const Run runs[] = {{"", "kestor-cli generate: 0 photo(s) kept", false},
+                        {"", "kestor-cli generate: 5 photo(s) kept", true},
+                        {" --full", "kestor-cli generate: 0 photo(s) kept", false}};
+    fs::file_time_type written;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.Options);
+        CommandResult result = Generate(common + run.Options);
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find(run.Kept), std::string::npos) << result.output;
+        ASSERT_TRUE(fs::exists(image));
+        const bool firstRun = written == fs::file_time_type();
+        if (!firstRun) {
+            EXPECT_EQ(fs::last_write_time(image) == written, run.SameImageFile);
+        }
+        written = fs::last_write_time(image);
+    }
+    // Nothing of the record is left in the album, which is zipped and uploaded as it stands.
+    for (const auto& entry : fs::recursive_directory_iterator(Out()))
+        EXPECT_EQ(entry.path().filename().string().find(".kestor"), std::string::npos)
+            << entry.path();
+}
+
 }  // namespace

@@ -33,6 +33,8 @@ protected:
         fs::create_directories(Program() + "res/folders");
         fs::copy_file(CorpusPhoto("Canon_40D.jpg"), Program() + "res/folders/bg.jpg");
         ::setenv("KESTOR_HOME", Program().c_str(), 1);
+        // The record of the images a run wrote goes to the cache folder.
+        ::setenv("XDG_CACHE_HOME", (base_ / "cache").c_str(), 1);
 
         WriteFileBytes(Template() + "index.htt",
                   "<KES_SCRIPT>var a = Kesobj.ImgArray, s = [];"

@@ -777,8 +777,9 @@ void AlbumSettingDialogTest::KeyboardDrivesTheWholeDialog() {
     QCOMPARE(walk(g->TitleEdit(), general.size()), general);
     dialog->ShowPage(AlbumSettingDialog::OptionsPageIndex);
     const QList<QWidget*> options = {o->PropertyList(),        o->QualityEdit(),
-                                     dialog->GenerateButton(), dialog->ExitButton(),
-                                     dialog->ChoiceList(),     o->EncodingList()};
+                                     o->FullRegenerationBox(), dialog->GenerateButton(),
+                                     dialog->ExitButton(),     dialog->ChoiceList(),
+                                     o->EncodingList()};
     QCOMPARE(walk(o->EncodingList(), options.size()), options);
 
     // Mnemonics reach the controls of the page on show.
@@ -816,7 +817,7 @@ void AlbumSettingDialogTest::EveryControlHasItsNameForScreenReaders() {
 
 void AlbumSettingDialogTest::ShippedTemplatesOpenWithTheirPreviews() {
     CKesConfig config;
-    QCOMPARE(LoadConfig(config), 0);
+    QVERIFY(LoadConfig(config).IsOk());
     QVERIFY(config.Templates.size() >= 3);
     AlbumSettingDialog dialog(config);
     GeneralPage* page = dialog.General();
