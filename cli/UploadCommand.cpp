@@ -1,16 +1,20 @@
 // `kestor-cli upload FOLDER (--site PROFILE | --host HOST ...)`: uploads an
 // album folder to an FTP server as "Upload to Web" does, with a progress bar
-// on stderr when it is a terminal. Ctrl-C cancels the transfer.
+// on stderr when it is a terminal. Ctrl-C cancels the transfer. Only files
+// the server lacks or holds in another version are sent (`--all`: every
+// file); an upload that broke off goes on where it stopped.
 
 #include "CommandRegistry.h"
+#include "InterruptWatch.h"
 #include "ProgressBar.h"
 
 #include "platform/PathText.h"
+#include "platform/ProgramFolders.h"
+#include "publish/FtpHostAddress.h"
 #include "publish/FtpSiteList.h"
 #include "publish/FtpUploader.h"
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,29 +34,9 @@ struct UploadOptions {
     std::string passwordFile;
     std::string remotePath;
     bool passive = false;
-};
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) {
-    interrupted = 1;
-}
-
-// Installs the Ctrl-C handler for as long as it lives.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction action {};
-        action.sa_handler = &OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction previous_ {};
+    std::string caFile;
+    bool all = false;
+    bool deleteRemoved = false;
 };
 
 // Shows the transfer on stderr: status lines as they come, and on a terminal
@@ -159,6 +143,12 @@ bool HoldsLineBreak(const std::string& text) {
 // Why the settings cannot make an upload, or empty when they can.
 std::string RefusalOf(const FtpTransferSettings& settings) {
     if (settings.Host.empty()) return "Invalide host address";
+    Result<FtpHostAddress> address = ParseFtpHostAddress(settings.Host);
+    if (!address) return address.Text();
+    // Trusting a certificate only means something over TLS; a CA file with a
+    // clear-text host is a mistake the user should hear of.
+    if (!settings.CaFile.empty() && !address.Value().Tls)
+        return "kestor-cli upload: --ca-file needs a host written ftps://HOST";
     if (HoldsLineBreak(settings.UserName) || HoldsLineBreak(settings.Password))
         return "kestor-cli upload: the login or password holds a line break";
     if (HoldsLineBreak(settings.RemotePath))
@@ -167,11 +157,11 @@ std::string RefusalOf(const FtpTransferSettings& settings) {
 }
 
 int WaitForTransfer(FtpUploader& uploader) {
-    InterruptGuard guard;
+    InterruptWatch ctrlC;
     while (!uploader.WaitFor(std::chrono::milliseconds(100))) {
-        if (interrupted) uploader.Cancel();
+        if (ctrlC.Interrupted()) uploader.Cancel();
     }
-    return interrupted ? kExitInterrupted : kExitOk;
+    return ctrlC.Interrupted() ? kExitInterrupted : kExitOk;
 }
 
 int RunUpload(const UploadOptions& options) {
@@ -187,14 +177,17 @@ int RunUpload(const UploadOptions& options) {
             std::cerr << "kestor-cli upload: no site profile named " << options.site << "\n";
         return kExitBadInput;
     }
+    settings->CaFile = options.caFile;
     std::string refusal = RefusalOf(*settings);
     if (!refusal.empty()) {
         std::cerr << refusal << "\n";
         return kExitBadInput;
     }
     settings->LocalSource = EnsureTrailingSeparator(options.folder) + "*";
+    settings->RecordFolder = ConfigFolder() + "uploads/";
+    settings->SendAll = options.all;
+    settings->DeleteRemoved = options.deleteRemoved;
 
-    interrupted = 0;
     ConsoleObserver observer;
     FtpUploader uploader;
     if (!uploader.Start(*settings, observer)) {
@@ -219,7 +212,8 @@ CommandRegistration registration{{
         auto options = std::make_shared<UploadOptions>();
         sub.add_option("FOLDER", options->folder, "The album folder to upload")->required();
         auto* site = sub.add_option("--site", options->site, "A saved FTP site profile");
-        auto* host = sub.add_option("--host", options->host, "The FTP server");
+        auto* host = sub.add_option("--host", options->host,
+                                    "The FTP server: HOST, ftp://HOST or ftps://HOST (TLS)");
         site->excludes(host);
         host->excludes(site);
         sub.add_option("--port", options->port, "The server's port (21)")
@@ -235,6 +229,14 @@ CommandRegistration registration{{
             ->excludes(site);
         sub.add_flag("--passive", options->passive, "Passive-mode data connections")
             ->excludes(site);
+        sub.add_option("--ca-file", options->caFile,
+                       "Trust the certificates in this PEM file for an ftps:// host "
+                       "(a server with a self-signed certificate)");
+        sub.add_flag("--all", options->all,
+                     "Send every file, not only those the server lacks or holds changed");
+        sub.add_flag("--delete-removed", options->deleteRemoved,
+                     "Delete from the server the files an earlier upload sent that the album "
+                     "no longer has");
         return [options, site, host] {
             if (site->count() == 0 && host->count() == 0) {
                 std::cerr << "kestor-cli upload: give --site PROFILE or --host HOST\n";

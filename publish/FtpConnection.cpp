@@ -1,6 +1,8 @@
 #include "publish/FtpConnection.h"
 
+#include "publish/FtpHostAddress.h"
 #include "publish/FtpMessages.h"
+#include "publish/RemoteListing.h"
 
 #include <curl/curl.h>
 
@@ -99,6 +101,7 @@ struct FtpConnection::Callbacks {
 
     static size_t OnListing(char* data, size_t size, size_t count, void* self) {
         auto* connection = static_cast<FtpConnection*>(self);
+        if (connection->listingText_) connection->listingText_->append(data, size * count);
         for (size_t i = 0; i < size * count; ++i)
             if (!std::isspace(static_cast<unsigned char>(data[i]))) ++connection->listedBytes_;
         return size * count;
@@ -160,9 +163,13 @@ FtpConnection::~FtpConnection() {
 }
 
 int FtpConnection::Connect(const FtpTransferSettings& settings, const StatusSink& status) {
-    baseUrl_ = BaseUrlFor(settings.Host, settings.Port);
+    Result<FtpHostAddress> address = ParseFtpHostAddress(settings.Host);
+    if (!address) return kFtpNameNotResolved;
+    const FtpHostAddress& host = address.Value();
+    baseUrl_ = BaseUrlFor(host.Host, host.Port.value_or(settings.Port));
     if (baseUrl_.empty()) return kFtpNameNotResolved;
     ResetOperation(baseUrl_ + "/");
+    UseTls(host, settings.CaFile);
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     if (!settings.UserName.empty() || !settings.Password.empty()) {
         curl_easy_setopt(curl_, CURLOPT_USERNAME, settings.UserName.c_str());
@@ -175,7 +182,7 @@ int FtpConnection::Connect(const FtpTransferSettings& settings, const StatusSink
 
     status_ = &status;
     connectedReported_ = false;
-    status(kIdsResolvingName, settings.Host);
+    status(kIdsResolvingName, host.Host);
     int code = Perform(true);
     status_ = nullptr;
     return code;
@@ -198,12 +205,49 @@ FtpConnection::ListResult FtpConnection::ListPath(const std::string& path, int& 
     return listedBytes_ > 0 ? ListResult::Entries : ListResult::Empty;
 }
 
+int FtpConnection::ListFiles(const std::string& path, std::map<std::string, std::uint64_t>& files) {
+    files.clear();
+    std::string text;
+    // Servers without "MLSD" answer it with an error; their "LIST" is read
+    // in the Unix form most of them use.
+    int code = ListText(path, "MLSD", text);
+    if (code == 0) {
+        files = ParseMlsdListing(text);
+        return 0;
+    }
+    if (cancel_) return code;
+    code = ListText(path, nullptr, text);
+    if (code == 0) files = ParseUnixListing(text);
+    return code;
+}
+
+int FtpConnection::ListText(const std::string& path, const char* command, std::string& text) {
+    if (HasLineBreak(path)) return kFtpInvalidName;
+    text.clear();
+    ResetOperation(UrlFor(path));
+    if (command) curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, command);
+    listingText_ = &text;
+    int code = Perform(false);
+    listingText_ = nullptr;
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, nullptr);
+    return code;
+}
+
 int FtpConnection::MakeDirectory(const std::string& path) {
     if (HasLineBreak(path)) return kFtpInvalidName;
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    SlistPtr commands(curl_slist_append(nullptr, ("MKD " + folder).c_str()));
+    return RunCommand("MKD " + folder);
+}
+
+int FtpConnection::DeleteFile(const std::string& path) {
+    if (HasLineBreak(path)) return kFtpInvalidName;
+    return RunCommand("DELE " + path);
+}
+
+int FtpConnection::RunCommand(const std::string& command) {
+    SlistPtr commands(curl_slist_append(nullptr, command.c_str()));
     if (!commands) return kFtpInternalError;
     ResetOperation(baseUrl_ + "/");
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
@@ -211,6 +255,21 @@ int FtpConnection::MakeDirectory(const std::string& path) {
     int code = Perform(false);
     curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
     return code;
+}
+
+void FtpConnection::UseTls(const FtpHostAddress& host, const std::string& caFile) {
+    if (!host.Tls) {
+        curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        return;
+    }
+    // Control and data connections both, or the connection ends: a server
+    // that does not answer AUTH TLS never sees the password in clear text.
+    curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& trusted = caFile.empty() ? host.CaFile : caFile;
+    if (!trusted.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, trusted.c_str());
 }
 
 int FtpConnection::StoreFile(const std::string& path, const BlockSource& source) {
@@ -231,6 +290,7 @@ void FtpConnection::ResetOperation(const std::string& url) {
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, nullptr);
 }
 
 int FtpConnection::Perform(bool connecting) {
@@ -247,6 +307,15 @@ int FtpConnection::ErrorCodeFor(int result, bool connecting) const {
         return kFtpIncorrectPassword;
     case CURLE_OPERATION_TIMEDOUT:
         return connecting ? kFtpTimeout : kFtpNetworkTimeout;
+    // Before the server's own answer: a refused "AUTH TLS" leaves a 5xx
+    // response that would otherwise hide that TLS is what failed.
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return kFtpInvalidCa;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+        return kFtpSecurityChannelError;
     default:
         break;
     }

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 typedef void CURL;
+struct FtpHostAddress;
 
 class FtpConnection {
 public:
@@ -34,15 +36,22 @@ public:
     bool IsOpen() const { return curl_ != nullptr; }
 
     // Connects and logs in; 0 or an error code (1460 when connecting took
-    // longer than the settings allow).
+    // longer than the settings allow). An "ftps://" host is secured with
+    // AUTH TLS before the login, and a server that does not go along, or
+    // whose certificate is not trusted, ends the connection there.
     int Connect(const FtpTransferSettings& settings, const StatusSink& status);
     // The folder the server put us in at login ("PWD"); false when unknown.
     bool LoginDirectory(std::string& folder) const;
     // Whether the folder `path` (absolute, ending with "/") lists entries,
     // lists as empty, or cannot be listed; `code` gets the error of the last.
     ListResult ListPath(const std::string& path, int& code);
+    // The regular files of the folder `path` (absolute, ending with "/") and
+    // their sizes, by "MLSD" or else "LIST"; 0 or an error code.
+    int ListFiles(const std::string& path, std::map<std::string, std::uint64_t>& files);
     // "MKD" of an absolute path; 0 or an error code.
     int MakeDirectory(const std::string& path);
+    // "DELE" of an absolute file path; 0 or an error code.
+    int DeleteFile(const std::string& path);
     // Stores `path` (absolute) from `source`, replacing an existing file.
     // 0 or an error code.
     int StoreFile(const std::string& path, const BlockSource& source);
@@ -53,6 +62,9 @@ private:
     struct Callbacks; // libcurl's callbacks, reaching into the connection
 
     void ResetOperation(const std::string& url);
+    int RunCommand(const std::string& command);
+    void UseTls(const FtpHostAddress& host, const std::string& caFile);
+    int ListText(const std::string& path, const char* command, std::string& text);
     int Perform(bool connecting);
     int ErrorCodeFor(int result, bool connecting) const;
     std::string UrlFor(const std::string& path) const;
@@ -65,6 +77,7 @@ private:
     std::string pendingResponse_;
     std::string lastResponse_;
     std::uint64_t listedBytes_ = 0;
+    std::string* listingText_ = nullptr; // set while a listing is kept
     const BlockSource* source_ = nullptr;
     const StatusSink* status_ = nullptr;
     bool connectedReported_ = false;

@@ -39,6 +39,13 @@ const std::map<int, std::string>& Explanations() {
         {kFtpCannotConnect, "nothing answers at that host and port"},
         {kFtpConnectionAborted, "the connection broke off while sending"},
         {kFtpConnectionReset, "the server closed the connection"},
+        {kFtpInvalidCa,
+         "the server's certificate is not trusted (no authority this computer trusts signed "
+         "it, or it is for another name); for a server with a certificate of its own, name "
+         "that certificate as the CA file (ftps://host?cafile=FILE); nothing was sent"},
+        {kFtpSecurityChannelError,
+         "the server did not secure the connection with TLS, and nothing is sent in clear "
+         "text; nothing was sent"},
     };
     return table;
 }

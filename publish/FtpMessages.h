@@ -38,6 +38,8 @@ enum FtpErrorCode : int {
     kFtpCannotConnect = 12029,
     kFtpConnectionAborted = 12030,
     kFtpConnectionReset = 12031,
+    kFtpInvalidCa = 12045,            // the server's certificate is not trusted
+    kFtpSecurityChannelError = 12157, // TLS was asked for and could not be set up
 };
 
 // The text of a string-table entry; empty for an unknown id.

@@ -3,6 +3,7 @@
 #include "publish/FtpMessages.h"
 #include "publish/ui/TransferAnimation.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,10 +30,11 @@ QLabel* MakeLine(QWidget* parent) {
 } // namespace
 
 FtpTransferDialog::FtpTransferDialog(const FtpTransferSettings& settings, MessagePrompt prompt,
-                                     QWidget* parent)
-    : QDialog(parent), settings_(settings), prompt_(std::move(prompt)) {
+                                     QWidget* parent, FtpTransferStart start)
+    : QDialog(parent), settings_(settings), prompt_(std::move(prompt)), start_(start) {
     setWindowTitle(tr("uploading to %1").arg(Text(settings.Host)));
     BuildControls();
+    if (start_ == FtpTransferStart::OnConfirm) BuildChoices();
 }
 
 FtpTransferDialog::~FtpTransferDialog() {
@@ -101,9 +103,47 @@ bool FtpTransferDialog::IsAnimating() const {
     return animation_->IsPlaying();
 }
 
+// The choices sit above the buttons; "Upload" is the default button until
+// it is pressed, then Cancel is again.
+void FtpTransferDialog::BuildChoices() {
+    sendAll_ = new QCheckBox(tr("Send &every file, also those the server already has"), this);
+    sendAll_->setChecked(settings_.SendAll);
+    sendAll_->setAccessibleName(sendAll_->text().remove('&'));
+    deleteRemoved_ =
+        new QCheckBox(tr("&Delete from the server the files the album no longer has"), this);
+    deleteRemoved_->setChecked(settings_.DeleteRemoved);
+    deleteRemoved_->setAccessibleName(deleteRemoved_->text().remove('&'));
+    upload_ = new QPushButton(tr("Upload"), this);
+    upload_->setAccessibleName(upload_->text());
+    connect(upload_, &QPushButton::clicked, this, &FtpTransferDialog::Confirm);
+    cancel_->setDefault(false);
+    upload_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(upload_);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->insertWidget(0, sendAll_);
+    layout->insertWidget(1, deleteRemoved_);
+    layout->insertLayout(2, buttons);
+}
+
+void FtpTransferDialog::Confirm() {
+    if (started_) return;
+    settings_.SendAll = sendAll_->isChecked();
+    settings_.DeleteRemoved = deleteRemoved_->isChecked();
+    sendAll_->setEnabled(false);
+    deleteRemoved_->setEnabled(false);
+    upload_->setEnabled(false);
+    upload_->setDefault(false);
+    cancel_->setDefault(true);
+    started_ = true;
+    StartTransfer();
+}
+
 void FtpTransferDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (started_) return;
+    if (started_ || start_ == FtpTransferStart::OnConfirm) return;
     started_ = true;
     StartTransfer();
 }

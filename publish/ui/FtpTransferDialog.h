@@ -12,6 +12,10 @@
 //
 // Ends Accepted when every file was uploaded, Rejected otherwise; a failure's
 // message has then been shown.
+//
+// Started on confirmation, it first offers the choices of this upload (send
+// every file rather than only the changed ones; delete from the server what
+// the album no longer has) and starts on "Upload".
 
 #include "publish/FtpTransferObserver.h"
 #include "publish/FtpTransferSettings.h"
@@ -21,19 +25,25 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class TransferAnimation;
 
+enum class FtpTransferStart {
+    OnShow,    // as soon as the dialog is first shown
+    OnConfirm, // when the user presses "Upload" after choosing
+};
+
 class FtpTransferDialog : public QDialog, private IFtpTransferObserver {
     Q_OBJECT
 
 public:
-    // The transfer starts when the dialog is first shown.
     explicit FtpTransferDialog(const FtpTransferSettings& settings,
                                MessagePrompt prompt = ModalMessagePrompt(),
-                               QWidget* parent = nullptr);
+                               QWidget* parent = nullptr,
+                               FtpTransferStart start = FtpTransferStart::OnShow);
     // Stops a transfer that is still running and waits for its thread.
     ~FtpTransferDialog() override;
 
@@ -46,6 +56,8 @@ public:
     int ProgressValue() const;
     bool IsCancelEnabled() const;
     bool IsAnimating() const;
+    // Whether the transfer has been started.
+    bool IsStarted() const { return started_; }
 
     // The engine has reported its end.
     bool IsFinished() const { return finished_; }
@@ -68,6 +80,8 @@ private:
     void OnFinished(const FtpTransferResult& result) override;
 
     void BuildControls();
+    void BuildChoices();
+    void Confirm();
     void StartTransfer();
     void ShowStatus(const QString& text);
     void ShowProgress(int percent, const QString& text);
@@ -76,6 +90,7 @@ private:
 
     FtpTransferSettings settings_;
     MessagePrompt prompt_;
+    FtpTransferStart start_;
     bool started_ = false;
     bool cancelling_ = false;
     bool finished_ = false;
@@ -90,6 +105,9 @@ private:
     QLabel* fileCount_ = nullptr;
     QLabel* rate_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QCheckBox* sendAll_ = nullptr;       // only when started on confirmation
+    QCheckBox* deleteRemoved_ = nullptr; // likewise
+    QPushButton* upload_ = nullptr;      // likewise
 
     // Last, so it is the first member to go: its thread is joined while the
     // rest of the dialog still exists.

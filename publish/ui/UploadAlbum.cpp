@@ -1,6 +1,7 @@
 #include "publish/ui/UploadAlbum.h"
 
 #include "platform/PathText.h"
+#include "platform/ProgramFolders.h"
 #include "publish/ui/FtpTransferDialog.h"
 #include "publish/ui/SiteManagerDialog.h"
 
@@ -34,6 +35,7 @@ void Tell(QWidget* parent, const MessagePrompt& prompt, QMessageBox::Icon icon,
 FtpTransferSettings TransferSettingsFor(const CFtpSite& site, const std::string& albumFolder) {
     FtpTransferSettings settings = TransferSettingsOf(site);
     settings.LocalSource = EnsureTrailingSeparator(albumFolder) + "*";
+    settings.RecordFolder = ConfigFolder() + "uploads/";
     return settings;
 }
 
@@ -51,7 +53,8 @@ bool UploadAlbum(QWidget* parent, const std::string& albumFolder, const MessageP
         Tell(parent, prompt, QMessageBox::Warning, QObject::tr("Invalide host address"));
         return false;
     }
-    FtpTransferDialog transfer(TransferSettingsFor(site, albumFolder), prompt, parent);
+    FtpTransferDialog transfer(TransferSettingsFor(site, albumFolder), prompt, parent,
+                               FtpTransferStart::OnConfirm);
     if (transfer.exec() != QDialog::Accepted) return false;
     Tell(parent, prompt, QMessageBox::Information,
          QObject::tr("Files has been uploaded successfully"));

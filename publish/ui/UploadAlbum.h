@@ -17,5 +17,7 @@ bool UploadAlbum(QWidget* parent, const std::string& albumFolder,
                  const MessagePrompt& prompt = ModalMessagePrompt());
 
 // The transfer settings for `site` and the album: the login and password
-// only when the login is not empty, every file of the folder.
+// only when the login is not empty, every file of the folder, and the record
+// of earlier uploads in the configuration folder, so that only changed files
+// are sent.
 FtpTransferSettings TransferSettingsFor(const CFtpSite& site, const std::string& albumFolder);

@@ -53,12 +53,13 @@ protected:
 
 TEST_F(UploadCommandTest, UploadsTheAlbumAndSaysSo) {
     for (const char* mode : {"--passive", ""}) {
-        CommandResult run =
-            Cli("upload " + ShellQuoted(Album().string()) + " " + HostOptions("password") + " " + mode);
+        CommandResult run = Cli("upload " + ShellQuoted(Album().string()) + " " +
+                                HostOptions("password") + " " + mode);
         EXPECT_EQ(run.status, 0) << mode << run.output;
         EXPECT_NE(run.output.find("Files has been uploaded successfully"), std::string::npos)
             << run.output;
-        EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "main" / "a.jpg"), std::string(100000, 'x'));
+        EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "main" / "a.jpg"),
+                  std::string(100000, 'x'));
         EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "index.htm"), "<html></html>");
         fs::remove_all(server_->Home() / "myphoto");
     }
@@ -130,4 +131,66 @@ TEST_F(UploadCommandTest, SavedSiteIsListedWithoutItsPasswordAndUsed) {
     EXPECT_EQ(ReadFileBytes(server_->Home() / "web" / "album" / "main" / "a.htm"), "page");
 }
 
-}  // namespace
+TEST_F(UploadCommandTest, SendsOnlyChangesAndDeletesRemovedFilesWhenAsked) {
+    const std::string upload =
+        "upload " + ShellQuoted(Album().string()) + " " + HostOptions("password") + " --passive";
+    ASSERT_EQ(Cli(upload).status, 0);
+    WriteFileBytes(Album() / "main" / "a.htm", "PAGE");
+    fs::remove(Album() / "main" / "a.jpg");
+    auto stored = [this] {
+        int count = 0;
+        for (const std::string& command : server_->Commands())
+            if (command.rfind("STOR ", 0) == 0) ++count;
+        return count;
+    };
+    const int before = stored();
+
+    CommandResult kept = Cli(upload);
+    EXPECT_EQ(kept.status, 0) << kept.output;
+    EXPECT_NE(kept.output.find("1 unchanged file is already on the server, not sent"),
+              std::string::npos)
+        << kept.output;
+    EXPECT_EQ(stored() - before, 1);
+    EXPECT_EQ(ReadFileBytes(server_->Home() / "myphoto" / "main" / "a.htm"), "PAGE");
+    EXPECT_TRUE(fs::exists(server_->Home() / "myphoto" / "main" / "a.jpg"));
+
+    CommandResult deleted = Cli(upload + " --delete-removed");
+    EXPECT_EQ(deleted.status, 0) << deleted.output;
+    EXPECT_NE(deleted.output.find("deleting /myphoto/main/a.jpg"), std::string::npos)
+        << deleted.output;
+    EXPECT_FALSE(fs::exists(server_->Home() / "myphoto" / "main" / "a.jpg"));
+    EXPECT_EQ(stored() - before, 1);
+
+    CommandResult all = Cli(upload + " --all");
+    EXPECT_EQ(all.status, 0) << all.output;
+    EXPECT_EQ(stored() - before, 3);
+}
+
+TEST_F(UploadCommandTest, FtpsHostsNeedATrustedCertificate) {
+    ASSERT_TRUE(MakeSelfSignedCertificate(base_ / "tls")) << "openssl failed";
+    FtpTestServer tls(base_ / "tls-server", 0, (base_ / "tls" / "server.pem").string());
+    ASSERT_GT(tls.Port(), 0);
+    const std::string common =
+        "upload " + ShellQuoted(Album().string()) + " --port " + std::to_string(tls.Port()) +
+        " --user kes --passive --password-file " + ShellQuoted((base_ / "password").string()) + " ";
+    const std::string ca = ShellQuoted((base_ / "tls" / "ca.pem").string());
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--host ftps://127.0.0.1", 1, "Error:12045: the server's certificate is not trusted"},
+        {"--host 127.0.0.1 --ca-file " + ca, 2, "--ca-file needs a host written ftps://HOST"},
+        {"--host sftp://127.0.0.1", 2, "Invalide host address: sftp://127.0.0.1"},
+        {"--host ftps://127.0.0.1 --ca-file " + ca, 0, "Files has been uploaded successfully"},
+    };
+    for (const Case& c : cases) {
+        CommandResult run = Cli(common + c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(fs::exists(tls.Home() / "index.htm"), c.status == 0) << c.arguments;
+    }
+    EXPECT_EQ(ReadFileBytes(tls.Home() / "main" / "a.jpg"), std::string(100000, 'x'));
+}
+
+} // namespace

@@ -134,11 +134,16 @@ site_manager_shown() {
     site_manager=$(newest_window "FTP - Site Manager")
 }
 
-# upload_ends <remote folder>: the transfer dialog runs, and the message box
-# that ends the upload (titled like the main window) comes over its owner;
-# the album must then be on the server, identical, before Enter closes the box.
+# upload_ends <remote folder>: the transfer dialog shows its choices, Enter
+# presses its default button, "Upload", and the message box that ends the
+# upload (titled like the main window) comes over its owner; the album must
+# then be on the server, identical, before Enter closes the box.
 upload_ends() {
-    local remote=$1 box
+    local remote=$1 box transfer
+    wait_for "the transfer dialog for $remote" has_window "uploading to 127.0.0.1"
+    transfer=$(newest_window "uploading to 127.0.0.1")
+    [ -n "$shots" ] && [ ! -e "$shots/transfer-choices.png" ] && window_shot root "$shots/transfer-choices.png"
+    key "$transfer" Return
     wait_for "the message that ends the upload to $remote" has_window "$title" 2
     box=$(titled_windows "$title" | grep -vx "$main" | tail -n1)
     [ -d "$ftp_root/$remote" ] || fail "nothing arrived in $remote on the FTP server; its log: $(cat "$scratch/ftp.log")"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +18,9 @@ extern char** environ;
 
 // A pyftpdlib server on 127.0.0.1 with these accounts, all rooted at home/:
 // kes (everything), reader (list only), filer (may store but not make
-// folders); anonymous logins land in anon/ with full rights.
+// folders); anonymous logins land in anon/ with full rights. Arguments: the
+// root, the log, the port (0: any free one) and, for explicit TLS required on
+// control and data connections, a PEM file with certificate and key.
 inline const char* kFtpTestServerScript = R"PY(
 import sys, logging, warnings
 warnings.simplefilter('ignore')
@@ -25,6 +28,24 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 root, log = sys.argv[1], sys.argv[2]
+port = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+cert = sys.argv[4] if len(sys.argv) > 4 else ''
+if cert:
+    from pyftpdlib.handlers import TLS_FTPHandler as FTPHandler
+    FTPHandler.certfile = cert
+    FTPHandler.tls_control_required = True
+    FTPHandler.tls_data_required = True
+    # libcurl starts the TLS handshake of a passive data connection before it
+    # sends the transfer command; pyftpdlib would take the early bytes for a
+    # closed connection and drop it.
+    class DTP(FTPHandler.dtp_handler):
+        def readable(self):
+            if self._ssl_accepting or self._ssl_want_read:
+                return True
+            if not self.receive and not self._initialized:
+                return False
+            return self.receive
+    FTPHandler.dtp_handler = DTP
 logging.basicConfig(filename=log, level=logging.DEBUG, format='%(message)s')
 users = DummyAuthorizer()
 users.add_user('kes', 'secret', root + '/home', perm='elradfmwMT')
@@ -33,7 +54,7 @@ users.add_user('filer', 'secret', root + '/home', perm='elrw')
 users.add_anonymous(root + '/anon', perm='elradfmw')
 FTPHandler.authorizer = users
 FTPHandler.auth_failed_timeout = 0
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
+server = FTPServer(('127.0.0.1', port), FTPHandler)
 print(server.socket.getsockname()[1], flush=True)
 server.serve_forever()
 )PY";
@@ -61,11 +82,15 @@ public:
         port_ = ReadPort(out[0]);
         ::close(out[0]);
     }
-    ~PythonPortServer() {
+    ~PythonPortServer() { Stop(); }
+    // Ends the server at once, as a crash or a dropped line would: open
+    // connections break off.
+    void Stop() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
     PythonPortServer(const PythonPortServer&) = delete;
     PythonPortServer& operator=(const PythonPortServer&) = delete;
@@ -87,11 +112,17 @@ private:
 
 class FtpTestServer {
 public:
-    explicit FtpTestServer(const std::filesystem::path& root)
+    // `port` 0 picks a free one; a given port lets a test start the server
+    // again where a client expects it. `certificate` (PEM, with the key)
+    // makes it require explicit TLS.
+    explicit FtpTestServer(const std::filesystem::path& root, int port = 0,
+                           const std::string& certificate = std::string())
         : root_(Prepared(root)),
-          server_(kFtpTestServerScript, {root.string(), LogPath().string()}) {}
+          server_(kFtpTestServerScript,
+                  {root.string(), LogPath().string(), std::to_string(port), certificate}) {}
 
     int Port() const { return server_.Port(); }
+    void Stop() { server_.Stop(); }
     std::filesystem::path Home() const { return root_ / "home"; }
     std::filesystem::path Anon() const { return root_ / "anon"; }
     std::filesystem::path LogPath() const { return root_ / "server.log"; }
@@ -124,3 +155,19 @@ private:
     std::filesystem::path root_;
     PythonPortServer server_;
 };
+
+// A self-signed certificate for 127.0.0.1, made with openssl in `folder`:
+// "server.pem" holds key and certificate for the server, "ca.pem" the
+// certificate alone, for the client that is told to trust it. False when
+// openssl failed.
+inline bool MakeSelfSignedCertificate(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string key = (folder / "key.pem").string();
+    const std::string ca = (folder / "ca.pem").string();
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + ca + "' >/dev/null 2>&1 && cat '" + key + "' '" + ca + "' > '" +
+        (folder / "server.pem").string() + "'";
+    return std::system(command.c_str()) == 0;
+}

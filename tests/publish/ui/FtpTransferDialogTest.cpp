@@ -13,6 +13,7 @@
 #include "tests/support/FtpTestServer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void SilentServerIsCancelledAtOnce_data();
     void SilentServerIsCancelledAtOnce();
     void UploadAlbumGoesFromSiteManagerToSuccessOnce();
+    void ChoicesComeFirstAndDecideWhatIsSentAndDeleted();
 
 private:
     fs::path Work() const { return fs::path(work_->path().toStdString()); }
@@ -221,6 +223,14 @@ void FtpTransferDialogTest::UploadAlbumGoesFromSiteManagerToSuccessOnce() {
         secondStarted = UploadAlbum(nullptr, Album().string(), prompt);
         QTest::keyClick(manager, Qt::Key_Return);
     });
+    // The transfer step then offers its choices; Return takes them as they are.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* transfer = qobject_cast<FtpTransferDialog*>(QApplication::activeModalWidget());
+        if (!transfer || transfer->IsStarted()) return;
+        QTest::keyClick(transfer, Qt::Key_Return);
+    });
+    confirm.start(20);
     QVERIFY(UploadAlbum(nullptr, Album().string(), prompt));
 
     QVERIFY(!secondStarted);
@@ -231,6 +241,52 @@ void FtpTransferDialogTest::UploadAlbumGoesFromSiteManagerToSuccessOnce() {
     for (const auto& [name, bytes] : AlbumFiles())
         QVERIFY2(ReadFileBytes(server.Home() / "web" / "album" / name) == bytes, name.c_str());
     QCOMPARE(server.Sessions(), 1);
+}
+
+void FtpTransferDialogTest::ChoicesComeFirstAndDecideWhatIsSentAndDeleted() {
+    FtpTestServer server(Work() / "server");
+    QVERIFY(server.Port() != 0);
+    FtpTransferSettings settings = Settings(server.Port());
+    settings.RecordFolder = (Work() / "uploads").string();
+    auto stores = [&] {
+        int count = 0;
+        for (const std::string& command : server.Commands())
+            if (command.rfind("STOR ", 0) == 0) ++count;
+        return count;
+    };
+    // Each run: whether "send every file" and "delete" are ticked, and the
+    // files then sent and deleted.
+    struct Run {
+        bool sendAll;
+        bool deleteRemoved;
+        int stored;
+        bool removedStaysOnServer;
+    } runs[] = {{false, false, 5, true},
+                {false, false, 0, true},
+                {true, false, 4, true},
+                {false, true, 0, false}};
+    for (const Run& run : runs) {
+        if (&run == &runs[2]) fs::remove(Album() / "b.jpg");
+        const int before = stores();
+        FtpTransferDialog dialog(settings, RecordingPrompt(prompts_), nullptr,
+                                 FtpTransferStart::OnConfirm);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.IsStarted());
+        QCOMPARE(server.Sessions(), int(&run - runs));
+        QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 2);
+        boxes[0]->setChecked(run.sendAll);
+        boxes[1]->setChecked(run.deleteRemoved);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QVERIFY(dialog.IsStarted());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+        QCOMPARE(stores() - before, run.stored);
+        QCOMPARE(fs::exists(server.Home() / "myphoto" / "b.jpg"), run.removedStaysOnServer);
+    }
+    QVERIFY(prompts_->requests.empty());
 }
 
 QTEST_MAIN(FtpTransferDialogTest)
