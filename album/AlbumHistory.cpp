@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char kStartPage[] = "index.htm";
@@ -137,7 +139,7 @@ bool AlbumHistory::IsPlausible(const CAlbumRecord& record) {
     if (record.OutputFolder.empty() || record.StartPage.empty()) return false;
     if (record.PictureCount < 0) return false;
     if (!IsAscii(record.OutputFolder) || !IsAscii(record.StartPage)) return true;
-    return record.PathHash == ::PathHash(record.OutputFolder, record.StartPage);
+    return record.PathHash == kestor::PathHash(record.OutputFolder, record.StartPage);
 }
 
 void AlbumHistory::LoadHistory() {
@@ -190,3 +192,5 @@ bool AlbumHistory::RemoveAt(size_t index) {
     modified_ = true;
     return true;
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct CAlbumRecord {
     std::string Title;
     int64_t GeneratedTime = 0; // seconds since 1970-01-01 UTC
@@ -91,3 +93,5 @@ private:
     bool modified_ = false;
     std::string notice_;
 };
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char* const kEmptyAlbumText = "my album";
@@ -258,3 +260,5 @@ const AlbumFolder* AlbumProject::Data(AlbumTreeItem item) const {
 }
 
 std::string AlbumProject::LabelFromFileName(const std::string& path) { return FileStemOf(path); }
+
+} // namespace kestor

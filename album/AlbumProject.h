@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class AlbumProjectObserver;
 
 class AlbumProject final : public IAlbumTree {
@@ -142,3 +144,5 @@ public:
     // The label or comment of one photo changed.
     virtual void ImageChanged(const AlbumFolder& folder, size_t index) {}
 };
+
+} // namespace kestor

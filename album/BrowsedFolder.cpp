@@ -4,6 +4,8 @@
 #include "platform/DirectoryListing.h"
 #include "platform/PathText.h"
 
+namespace kestor {
+
 void BrowsedFolder::SetFolder(const std::string& path) {
     fileNames_.clear();
     if (!path.empty()) {
@@ -31,3 +33,5 @@ std::string BrowsedFolder::SelectedPath() const {
     return EnsureTrailingSeparator(currentFolder_) +
            fileNames_[static_cast<size_t>(selectedIndex_)];
 }
+
+} // namespace kestor

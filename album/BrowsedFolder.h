@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class BrowsedFolder {
 public:
     // Lists the picture files of path, in listing order, names as listed. An
@@ -38,3 +40,5 @@ private:
     int selectedIndex_ = -1;
     std::string currentFileName_;
 };
+
+} // namespace kestor

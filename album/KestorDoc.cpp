@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 void CKestorDoc::SetFolder(const std::string& path) {
     if (loader_) loader_->CancelAndWait();
     if (!path.empty()) ClearPicture();
@@ -77,3 +79,5 @@ SaveOutcome CKestorDoc::SaveCurrentPicture(Picture* thumbnailSource) {
     SetPicture(LoadPicture(target, reloaded) == 0 ? std::move(reloaded) : std::move(copy));
     return SaveOutcome::Saved;
 }
+
+} // namespace kestor

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class ThumbnailLoader;
 
 // What SelectImage did, for the views to follow.
@@ -85,3 +87,5 @@ private:
     Picture currentPicture_;
     ImageInfo currentInfo_{};
 };
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace kestor {
+
 namespace {
 
 bool IsExactPictureExtension(const std::string& extension) {
@@ -31,3 +33,5 @@ bool IsImageFile(const std::string& lowerName) {
     std::string extension = lowerName.substr(dot + 1);
     return IsExactPictureExtension(extension) || HasPicturePrefix(extension);
 }
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // True when a lower-cased file name ends in one of the picture extensions:
 // "dib", "gif", "bmp", "emf", "jpe", "tif", "wmf", "jpg", "png", "webp",
 // "heic", "heif", "avif" exactly, or anything
@@ -10,3 +12,5 @@
 // Callers keep the name as listed for opening the file and pass a lower-cased
 // copy here.
 bool IsImageFile(const std::string& lowerName);
+
+} // namespace kestor

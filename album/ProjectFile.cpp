@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace kestor {
+
 namespace {
 
 const char* const kRootElement = "kestor";
@@ -300,3 +302,5 @@ Status LoadProject(AlbumProject& project, const std::string& path) {
     if (!loaded) project.BuildEmptyAlbum();
     return loaded;
 }
+
+} // namespace kestor

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class AlbumProject;
 
 // Fails when the album has no root (Invalid), the XML library is unavailable
@@ -25,3 +27,5 @@ Status SaveProject(const AlbumProject& project, const std::string& path);
 // words for the user: the line and column where the XML breaks, the element or
 // folder name that was refused, or why the file could not be opened.
 Status LoadProject(AlbumProject& project, const std::string& path);
+
+} // namespace kestor

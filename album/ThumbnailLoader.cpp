@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 ThumbnailLoader::ThumbnailLoader(ThumbnailLoaderCallbacks callbacks, double scale)
     : callbacks_(std::move(callbacks)), scale_(scale) {
     thread_ = std::thread([this] { Run(); });
@@ -86,3 +88,5 @@ void ThumbnailLoader::RunLoad(const Request& request) {
     }
     if (callbacks_.LoadFinished) callbacks_.LoadFinished(request.Number, cancel_.load());
 }
+
+} // namespace kestor

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace kestor {
+
 struct ThumbnailLoaderCallbacks {
     // A row for names[row] exists now. Rows come first, all of them, before
     // any thumbnail, unless the load is cancelled meanwhile.
@@ -91,3 +93,5 @@ private:
     bool stop_ = false;
     std::thread thread_;
 };
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct CliCommand {
     std::string name;
     std::string description;
@@ -31,3 +33,5 @@ enum CliExit : int {
     kExitBadInput = 2,
     kExitInterrupted = 130,
 };
+
+} // namespace kestor

@@ -24,6 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -283,3 +285,5 @@ CommandRegistration registration{{
 }};
 
 } // namespace
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace kestor {
+
 GenerationProgressView::GenerationProgressView(const GenerationProgress& progress, std::FILE* out)
     : progress_(progress), out_(out), terminal_(isatty(fileno(out)) != 0) {}
 
@@ -37,3 +39,5 @@ void GenerationProgressView::Finish() {
     if (terminal_ && drawn_) std::fputc('\n', out_);
     std::fflush(out_);
 }
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+namespace kestor {
+
 class GenerationProgressView {
 public:
     GenerationProgressView(const GenerationProgress& progress, std::FILE* out);
@@ -22,3 +24,5 @@ private:
     int lastTenth_ = -1;
     bool drawn_ = false;
 };
+
+} // namespace kestor

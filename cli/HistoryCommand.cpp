@@ -10,6 +10,8 @@
 #include <ctime>
 #include <iostream>
 
+namespace kestor {
+
 namespace {
 
 std::string LocalTime(int64_t seconds) {
@@ -62,3 +64,5 @@ CommandRegistration registration{{
 }};
 
 }  // namespace
+
+} // namespace kestor

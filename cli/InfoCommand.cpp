@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -181,3 +183,5 @@ CommandRegistration registration{{
 }};
 
 } // namespace
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace {
 
 // Only what a signal handler may touch: flags and text fixed before it is
@@ -45,3 +47,5 @@ InterruptWatch::~InterruptWatch() {
 bool InterruptWatch::Interrupted() const {
     return g_interrupted != 0;
 }
+
+} // namespace kestor

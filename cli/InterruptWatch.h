@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstddef>
 
+namespace kestor {
+
 class InterruptWatch {
 public:
     explicit InterruptWatch(const char* quitMessage = nullptr);
@@ -22,3 +24,5 @@ public:
 private:
     struct sigaction previous_ {};
 };
+
+} // namespace kestor

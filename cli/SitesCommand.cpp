@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+namespace kestor {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -62,3 +64,5 @@ CommandRegistration registration{{
 }};
 
 } // namespace
+
+} // namespace kestor

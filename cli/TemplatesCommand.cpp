@@ -10,6 +10,8 @@
 
 #include <iostream>
 
+namespace kestor {
+
 namespace {
 
 int ListTemplates(bool json) {
@@ -67,3 +69,5 @@ CommandRegistration registration{{
 }};
 
 }  // namespace
+
+} // namespace kestor

@@ -23,6 +23,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace {
 
 struct UploadOptions {
@@ -248,3 +250,5 @@ CommandRegistration registration{{
 }};
 
 } // namespace
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+namespace kestor {
+
 namespace {
 
 CommandRegistration registration{{
@@ -19,3 +21,5 @@ CommandRegistration registration{{
 }};
 
 }  // namespace
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,3 +74,5 @@ CommandRegistration registration{{
 }};
 
 } // namespace
+
+} // namespace kestor

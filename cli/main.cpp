@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <iostream>
 
+using namespace kestor;
+
+namespace kestor {
+
 std::vector<CliCommand>& CliCommands() {
     static std::vector<CliCommand> commands;
     return commands;
 }
+
+} // namespace kestor
 
 int main(int argc, char** argv) {
     CLI::App app{"kestor-cli: build static web photo albums from folders of photos"};

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 class XmlDataManager final : public IDataManager {
@@ -241,3 +243,5 @@ DATACASK_API IDataManager* CreateDataManager(uint32_t* code) {
 DATACASK_API void DeleteDataManager(IDataManager* manager) {
     delete manager;
 }
+
+} // namespace kestor

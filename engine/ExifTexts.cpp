@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kestor {
+
 namespace {
 
 std::string Format(const char* format, double value) {
@@ -49,3 +51,5 @@ ExifTexts FormatExifTexts(const ImageInfo& info) {
     texts.MeteringMode = MeteringModeText(info.MeteringMode);
     return texts;
 }
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kestor {
+
 struct ExifTexts {
     std::string FileSize;         // kilobytes, "%.2f"
     std::string XResolution;      // dots per inch, "%5.1f"; empty when unknown
@@ -26,3 +28,5 @@ std::string FieldText(const char (&field)[N]) {
     while (length < N && field[length] != '\0') ++length;
     return std::string(field, length);
 }
+
+} // namespace kestor

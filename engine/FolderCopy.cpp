@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,3 +39,5 @@ int CopyFolder(const std::string& source, const std::string& target, bool recurs
     }
     return 0;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // The output folder joined with the album folder's path minus its first
 // component (the root's own name): "Trip/" -> the output folder itself,
 // "Trip/Day1/" -> output + "Day1/". Both inputs end with "/" (an empty folder
@@ -18,3 +20,5 @@ inline std::string FolderOutputDirectory(const std::string& outputFolder,
     if (firstSlash == std::string::npos) return outputFolder;
     return outputFolder + RepairUtf8(folderPath.substr(firstSlash + 1));
 }
+
+} // namespace kestor

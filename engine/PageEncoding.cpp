@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+namespace kestor {
+
 namespace {
 
 // The Windows names of the album settings' encoding list, where the system's
@@ -116,3 +118,5 @@ std::string EncodePage(const std::string& utf8, const std::string& charset) {
     ResetShiftState(converter.get(), out);
     return out;
 }
+
+} // namespace kestor

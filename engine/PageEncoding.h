@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace kestor {
+
 // The page in `charset`. UTF-8 itself, an empty name and names the system
 // cannot convert to leave the page as it is.
 std::string EncodePage(const std::string& utf8, const std::string& charset);
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 std::string IndexPageName(int n, bool frameMode) {
     std::string base = frameMode ? "frame" : "index";
     if (n <= 1) return base + ".htm";
@@ -25,3 +27,5 @@ std::vector<std::string> FolderPathComponents(const std::string& folderPath) {
     }
     return components;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 // Index page n (from 1) of a folder: "index.htm", "index1.htm", ... or, in
 // frame mode, "frame.htm", "frame1.htm", ...
 std::string IndexPageName(int n, bool frameMode);
@@ -17,3 +19,5 @@ std::string IndexResPath(const std::string& folderPath);
 // The components of a folder path, root first: "Trip/Day1/" -> Trip, Day1.
 // A trailing component without "/" is not one.
 std::vector<std::string> FolderPathComponents(const std::string& folderPath);
+
+} // namespace kestor

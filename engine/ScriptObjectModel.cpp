@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 // Properties are enumerable so that for...in lists them in the order set.
@@ -196,3 +198,5 @@ bool ScriptObjectModel::SetInt(const char* name, int32_t value) {
     JS::RootedValue v(cx_, JS::Int32Value(value));
     return JS_SetProperty(cx_, *current_, name, v);
 }
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 struct FolderContext {
     const IAlbumTree& Tree;
     AlbumTreeItem Item;
@@ -52,3 +54,5 @@ private:
     const StyleRecord& style_;
     std::unique_ptr<JS::PersistentRootedObject> current_;
 };
+
+} // namespace kestor

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kestor {
+
 std::string& ScriptOutputText() {
     static std::string text;
     return text;
@@ -177,3 +179,5 @@ void ScriptRuntime::ReportPendingException(const std::string& fileName, unsigned
     ErrorText() = FormatErrorReport(OrNull(report->filename), report->lineno, lineBuffer, token,
                                     OrNull(message));
 }
+
+} // namespace kestor

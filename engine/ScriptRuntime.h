@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+namespace kestor {
+
 std::string& ScriptOutputText();
 std::string& ErrorText();
 // Held for the whole of a Generate: a second run waits for the first.
@@ -50,3 +52,5 @@ private:
 
 // Makes a script string from engine text (UTF-8, repaired where invalid).
 JSString* NewScriptString(JSContext* cx, const std::string& text);
+
+} // namespace kestor

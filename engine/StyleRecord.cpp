@@ -7,6 +7,8 @@
 #include <memory>
 #include <strings.h>
 
+namespace kestor {
+
 namespace {
 
 constexpr size_t kMaxStyleText = 63;
@@ -127,3 +129,5 @@ int ReadStyleDescription(const std::string& path, StyleRecord& style) {
     style.LoadResult = ReadZone(*manager, zone.get(), style);
     return style.LoadResult;
 }
+
+} // namespace kestor

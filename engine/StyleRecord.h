@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 struct BorderStyle {
     int32_t Size = 0;
     std::string Color;  // at most 63 characters each, as the record always held
@@ -23,3 +25,5 @@ struct StyleRecord {
 // Reads the description at `path` into `style`; returns the load result
 // (0 or -1), which is also stored in style.LoadResult.
 int ReadStyleDescription(const std::string& path, StyleRecord& style);
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,3 +57,5 @@ int CopyTemplateResources(const CKesConfig& config, const TemplateInfo& chosen) 
     CopyFolder(base, target + "/" + config.StyleName + "/", true);  // optional
     return 0;
 }
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace kestor {
+
 namespace {
 
 constexpr char kTagName[] = "KES_SCRIPT";
@@ -83,3 +85,5 @@ bool ExpandTemplate(const std::string& text, std::string& page, const BlockRunne
     }
     return true;
 }
+
+} // namespace kestor

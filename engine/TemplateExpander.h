@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace kestor {
+
 // Runs one block's script (text, length, the template line of its opening tag
 // counted from 1) and appends its output to `page`; false fails the page.
 using BlockRunner =
@@ -15,3 +17,5 @@ using BlockRunner =
 
 // Returns false as soon as a block fails; `page` then holds a partial page.
 bool ExpandTemplate(const std::string& text, std::string& page, const BlockRunner& runBlock);
+
+} // namespace kestor

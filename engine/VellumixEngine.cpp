@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+namespace kestor {
+
 namespace {
 
 enum class ReadResult { Ok, CannotOpen, CannotRead };
@@ -289,3 +291,5 @@ int VellumixEngine::RunGeneration() {
     if (result == 0 && !CancelRequested()) SetState(kGenerationFinished);
     return result;
 }
+
+} // namespace kestor

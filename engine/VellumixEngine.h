@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 class VellumixEngine final : public IVellumix {
 public:
     VellumixEngine() = default;
@@ -57,3 +59,5 @@ private:
     // rewritten by another run before this engine's owner reads it.
     std::string errorText_;
 };
+
+} // namespace kestor

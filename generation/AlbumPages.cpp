@@ -2,6 +2,8 @@
 
 #include "engine/FolderOutput.h"
 
+namespace kestor {
+
 namespace {
 
 std::string IndexPage(int n, bool frameMode) {
@@ -36,3 +38,5 @@ std::set<std::string> AlbumPagePaths(const IAlbumTree& album, int pageSize, bool
     if (AlbumTreeItem root = album.Root()) AddFolderPages(album, root, pageSize, frameMode, pages);
     return pages;
 }
+
+} // namespace kestor

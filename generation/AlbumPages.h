@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace kestor {
+
 // Paths relative to the output folder, for the album as the engine gets it
 // (each folder with the FolderPath it is written under): per folder its photo
 // pages ("main/<page>"), its index pages ("index.htm", "index1.htm", ... or in
@@ -15,3 +17,5 @@
 // (child folders + photos) / pageSize rounded up. The names follow the
 // engine's own rule.
 std::set<std::string> AlbumPagePaths(const IAlbumTree& album, int pageSize, bool frameMode);
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace kestor {
+
 // Four independent multiply-rotate lanes over 32-byte stripes, then a final
 // avalanche: the same construction as the well-known 64-bit streaming hashes,
 // fast because the lanes run in parallel in the processor.
@@ -124,3 +126,5 @@ Result<uint64_t> HashFileContent(const std::string& path) {
         hash.Add(buffer.data(), static_cast<size_t>(got));
     }
 }
+
+} // namespace kestor

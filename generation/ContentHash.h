@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 class ContentHash {
 public:
     ContentHash();
@@ -32,3 +34,5 @@ uint64_t HashText(const std::string& text);
 
 // The hash of the whole contents of the regular file at `path`.
 Result<uint64_t> HashFileContent(const std::string& path);
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+namespace kestor {
+
 std::string FileStamp::ToText() const {
     if (IsEmpty()) return "-";
     char text[5 * 17 + 1];
@@ -48,3 +50,5 @@ std::optional<FileStamp> StampOf(const std::string& path) {
     stamp.ChangedNs = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return stamp;
 }
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace kestor {
+
 struct FileStamp {
     uint64_t Device = 0;
     uint64_t Inode = 0;
@@ -31,3 +33,5 @@ struct FileStamp {
 // The stamp of the regular file at `path` (links followed); none when it
 // cannot be queried.
 std::optional<FileStamp> StampOf(const std::string& path);
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 GeneratedAlbum::GeneratedAlbum(const IAlbumTree& album, const KeepPhoto& keep) {
     if (AlbumTreeItem root = album.Root())
         root_ = Copy(album, root, keep, OutputFolderPaths(album));
@@ -64,3 +66,5 @@ std::string GeneratedAlbum::Text(AlbumTreeItem item) const { return AsNode(item)
 const AlbumFolder* GeneratedAlbum::Data(AlbumTreeItem item) const {
     return AsNode(item)->Folder.get();
 }
+
+} // namespace kestor

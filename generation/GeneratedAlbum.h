@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class GeneratedAlbum final : public IAlbumTree {
 public:
     using KeepPhoto = std::function<bool(const AlbumFolder& folder, size_t index)>;
@@ -50,3 +52,5 @@ private:
 
     std::unique_ptr<Node> root_;
 };
+
+} // namespace kestor

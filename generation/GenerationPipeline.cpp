@@ -33,6 +33,8 @@
 #include <system_error>
 #include <thread>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 struct GenerationPipeline::FolderPicture {
@@ -609,3 +611,5 @@ GenerationOutcome GenerationPipeline::Run() {
     outcome.Cancelled = progress_.CancelRequested();
     return outcome;
 }
+
+} // namespace kestor

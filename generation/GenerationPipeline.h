@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct GenerationOptions {
     unsigned Jobs = 0; // worker threads; 0: one per processor core
     bool Full = false; // make every image again, whatever the earlier run left
@@ -108,3 +110,5 @@ private:
     uint64_t imageKey_ = 0;                                 // ImageSettingsKey of this run
     uint64_t folderImageKey_ = 0;                           // FolderImageSettingsKey of this run
 };
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include "platform/PathText.h"
 
+namespace kestor {
+
 SavedPageValues SavedSettingsValues(CKesConfig& config) {
     SavedPageValues values;
     values.Options = CurrentOptions(config);
@@ -136,3 +138,5 @@ bool GenerationSession::RecordInHistory(AlbumHistory& history, std::time_t now) 
                                                   static_cast<int64_t>(now)));
     return history.SaveHistory();
 }
+
+} // namespace kestor

@@ -36,6 +36,8 @@
 #include <string>
 #include <thread>
 
+namespace kestor {
+
 // Answers the question asked when the output folder is not empty.
 using CleanQuestion = std::function<CleanAnswer(const std::string& question)>;
 
@@ -131,3 +133,5 @@ private:
     std::atomic<bool> ended_{true};
     std::thread thread_;
 };
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 namespace {
 
 std::string Size(int width, int height) {
@@ -37,3 +39,5 @@ uint64_t FolderImageSettingsKey(uint64_t imageKey, const std::string& background
     hash.Add(backgroundPath);
     return hash.Value();
 }
+
+} // namespace kestor

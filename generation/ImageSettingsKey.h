@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 // The main image's and the thumbnail's sizes, the thumbnail's square crop,
 // the JPEG quality, the watermark text and the image code's version.
 uint64_t ImageSettingsKey(const CKesConfig& config, const TemplateInfo& chosen,
@@ -17,3 +19,5 @@ uint64_t ImageSettingsKey(const CKesConfig& config, const TemplateInfo& chosen,
 // images' key with the folder background's name and content. 0 when the
 // background cannot be read.
 uint64_t FolderImageSettingsKey(uint64_t imageKey, const std::string& backgroundPath);
+
+} // namespace kestor

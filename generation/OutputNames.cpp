@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace kestor {
+
 namespace {
 
 std::vector<std::string> UniqueNames(const std::vector<std::string>& wanted,
@@ -77,3 +79,5 @@ std::map<const AlbumFolder*, std::string> OutputFolderPaths(const IAlbumTree& al
     AddChildPaths(album, root, folder->FolderPath, paths);
     return paths;
 }
+
+} // namespace kestor

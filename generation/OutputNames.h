@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 // The source file's name without its directory and its last extension.
 std::string PhotoBaseName(const std::string& sourcePath);
 
@@ -38,3 +40,5 @@ std::map<const AlbumFolder*, std::string> OutputFolderPaths(const IAlbumTree& al
 
 // The last component of a folder path: "Trip/Day1/" -> "Day1".
 std::string FolderNameOf(const std::string& folderPath);
+
+} // namespace kestor

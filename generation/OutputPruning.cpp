@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,3 +49,5 @@ Status PruneFolder(const std::string& folder, const std::set<std::string>& keep,
     }
     return Status::Ok();
 }
+
+} // namespace kestor

@@ -14,5 +14,9 @@
 #include <set>
 #include <string>
 
+namespace kestor {
+
 Status PruneFolder(const std::string& folder, const std::set<std::string>& keep,
                    const std::set<std::string>& outputDirectories);
+
+} // namespace kestor

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ std::string ForeignEntryMessage(const std::string& outputFolder, const std::stri
            ", which no Kestor run wrote; generating would replace it. Clean the folder first "
            "(answer 'yes' to the question, or --clean) or choose another output folder.";
 }
+
+} // namespace kestor

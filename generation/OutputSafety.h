@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // The first photo of the album that lies inside `folder` (at any depth), or
 // empty when none does. Paths are compared after resolving links and "..".
 std::string AlbumPhotoInside(const IAlbumTree& album, const std::string& folder);
@@ -34,3 +36,5 @@ std::string FirstEntryRunWouldReplace(const IAlbumTree& album, const std::string
 
 // The message for a run that would replace `entry`, which no Kestor run wrote.
 std::string ForeignEntryMessage(const std::string& outputFolder, const std::string& entry);
+
+} // namespace kestor

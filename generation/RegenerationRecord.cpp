@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 const char kHeader[] = "kestor image record 2";
@@ -204,3 +206,5 @@ bool RegenerationRecord::Parse(const std::string& bytes) {
     pages_ = std::move(pages);
     return true;
 }
+
+} // namespace kestor

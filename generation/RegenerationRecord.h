@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+namespace kestor {
+
 // One photo's images, keyed by the main image's path in the output folder.
 struct ImageRecord {
     uint64_t SourceHash = 0;  // the photo file's content
@@ -75,3 +77,5 @@ private:
     std::map<std::string, ImageRecord> images_;
     std::set<std::string> pages_;
 };
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 #include "imaging/Picture.h"
 #include "imaging/PictureIo.h"
 
+namespace kestor {
+
 namespace {
 
 void Measure(const std::string& path, int32_t& width, int32_t& height) {
@@ -24,3 +26,5 @@ void MeasureTemplateIcons(CKesConfig& config) {
     Measure(res + "folder.gif", config.FolderIconWidth, config.FolderIconHeight);
     Measure(res + "up.gif", config.UpIconWidth, config.UpIconHeight);
 }
+
+} // namespace kestor

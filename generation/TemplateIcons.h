@@ -4,6 +4,10 @@
 
 #include "engine/KesConfig.h"
 
+namespace kestor {
+
 // Stores them in FolderIconWidth/Height and UpIconWidth/Height; a picture that
 // cannot be loaded gives 0 and 0.
 void MeasureTemplateIcons(CKesConfig& config);
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 bool SameFileBytes(const std::string& first, const std::string& second) {
@@ -30,3 +32,5 @@ void KeepUnchangedFiles(const std::string& previous, const std::string& current)
         std::rename(earlier.c_str(), fresh.c_str());
     }
 }
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // After a fresh `current` tree has been written: each regular file of it
 // whose bytes equal the file at the same place under `previous` is replaced
 // by that earlier file, so that files that did not change keep their inode
@@ -13,3 +15,5 @@ void KeepUnchangedFiles(const std::string& previous, const std::string& current)
 
 // True when both regular files hold the same bytes.
 bool SameFileBytes(const std::string& first, const std::string& second);
+
+} // namespace kestor

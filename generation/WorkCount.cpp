@@ -1,5 +1,7 @@
 #include "WorkCount.h"
 
+namespace kestor {
+
 namespace {
 
 void CountFolder(const IAlbumTree& album, AlbumTreeItem item, int pageSize, GenerationWork& work) {
@@ -23,3 +25,5 @@ GenerationWork CountGenerationWork(const IAlbumTree& album, int pageSize) {
     if (AlbumTreeItem root = album.Root()) CountFolder(album, root, pageSize, work);
     return work;
 }
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kestor {
+
 struct GenerationWork {
     int32_t Images = 0;  // main images (each with its thumbnail)
     int32_t Pages = 0;   // photo pages and index pages
@@ -14,3 +16,5 @@ struct GenerationWork {
 // photo page each) and its index pages, (child items + photos) / pageSize
 // rounded up. A folder without data counts nothing, nor do its children.
 GenerationWork CountGenerationWork(const IAlbumTree& album, int pageSize);
+
+} // namespace kestor

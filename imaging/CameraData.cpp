@@ -14,6 +14,8 @@
 #include <iterator>
 #include <memory>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -169,3 +171,5 @@ VImage WithCameraData(const VImage& upright, const CameraData& data) {
     prepared.set(kOrientationField, 1);
     return WithResolution(prepared, HorizontalDpi(bare), VerticalDpi(bare));
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct CameraData {
     // A one-pixel image holding the file's metadata fields as the loader
     // named them (the EXIF block and its tags, XMP, IPTC, the ICC profile);
@@ -26,3 +28,5 @@ CameraData ReadCameraData(const std::string& path);
 // the EXIF block marked upright (orientation 1) and without the camera's
 // preview, which shows the photo before its turn. Throws vips::VError.
 vips::VImage WithCameraData(const vips::VImage& upright, const CameraData& data);
+
+} // namespace kestor

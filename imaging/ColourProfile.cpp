@@ -2,6 +2,8 @@
 
 #include "imaging/Resampling.h"
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -40,3 +42,5 @@ VImage ProfileToSrgb(const VImage& image) {
 VImage AsProfiledOpaqueRgb(const VImage& image) {
     return AsOpaqueRgb(ProfileToSrgb(image));
 }
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <vips/vips8>
 
+namespace kestor {
+
 // Whether the decoded image carries an embedded ICC profile.
 bool HasColourProfile(const vips::VImage& image);
 
@@ -20,3 +22,5 @@ vips::VImage ProfileToSrgb(const vips::VImage& image);
 // Any decoded image as opaque 8-bit sRGB, its profile applied first (see
 // ProfileToSrgb and AsOpaqueRgb). Not turned: see TurnUpright.
 vips::VImage AsProfiledOpaqueRgb(const vips::VImage& image);
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kestor {
+
 namespace {
 
 constexpr uint8_t kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
@@ -159,3 +161,5 @@ bool UnlinkExifPreview(uint8_t* block, size_t size) {
     std::memset(block + start + *link, 0, 4);
     return true;
 }
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace kestor {
+
 // Where the preview lies, in bytes from the start of the block handed in.
 struct ExifPreviewSpan {
     size_t Offset = 0;
@@ -29,3 +31,5 @@ std::optional<ExifPreviewSpan> FindExifPreview(const uint8_t* block, size_t size
 // pixels are turned, its old preview would show it as it was. Returns whether
 // there was a link to cut; a block it cannot read is left alone.
 bool UnlinkExifPreview(uint8_t* block, size_t size);
+
+} // namespace kestor

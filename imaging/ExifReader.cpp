@@ -17,6 +17,8 @@
 #include <iterator>
 #include <new>
 
+namespace kestor {
+
 namespace {
 
 constexpr int kMaxSegments = 20;
@@ -613,3 +615,5 @@ int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& in
     ExifReader reader;
     return reader.ReadImageInfo(path, picture, info);
 }
+
+} // namespace kestor

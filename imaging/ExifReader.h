@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct Picture;
 
 class ExifReader {
@@ -70,3 +72,5 @@ private:
 
 // One-shot form of ExifReader::ReadImageInfo for callers that need no more than 0 / -1.
 int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 
+namespace kestor {
+
 bool ReplaceFileContents(const std::string& path, const std::vector<unsigned char>& bytes) {
     // Album images are many and can be made again: not synced to disk one by
     // one, and written only into folders that exist.
@@ -11,3 +13,5 @@ bool ReplaceFileContents(const std::string& path, const std::vector<unsigned cha
     return WriteFileAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
                                options);
 }
+
+} // namespace kestor

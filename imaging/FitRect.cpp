@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 namespace {
 
 // The halving is done on the unsigned difference, as the album pages have
@@ -43,3 +45,5 @@ FitResult FitRect(const Picture& picture, int boxWidth, int boxHeight) {
     if (!picture.IsValid()) return {};
     return FitRect(picture.Width(), picture.Height(), boxWidth, boxHeight);
 }
+
+} // namespace kestor

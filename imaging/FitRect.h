@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kestor {
+
 // Where a picture lands when it is fitted into a box, proportions kept.
 
 struct Picture;
@@ -18,3 +21,5 @@ struct FitResult {
 // A picture without pixels fits as an empty rectangle at the origin.
 FitResult FitRect(int width, int height, int boxWidth, int boxHeight);
 FitResult FitRect(const Picture& picture, int boxWidth, int boxHeight);
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 #include "imaging/Resampling.h"
 #include "platform/PathText.h"
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -89,3 +91,5 @@ int ComposeFolderImage(const Picture& background, const Picture& photo, int boxW
         return -1;
     }
 }
+
+} // namespace kestor

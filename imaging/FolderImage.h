@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 struct PhotoPlacement {
     int X = 0;
     int Y = 0;
@@ -28,3 +30,5 @@ PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
 // written alone. Returns 0, or -1 when nothing could be written.
 int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth, int boxHeight,
                        int& outWidth, int& outHeight, const std::string& outputFolder);
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -107,3 +109,5 @@ std::vector<unsigned char> EncodeJpegKeepingMetadata(const VImage& image) {
                  VImage::option()->set("in", image)->set("strip", false)->set("buffer", &raw));
     return BlobBytes(raw);
 }
+
+} // namespace kestor

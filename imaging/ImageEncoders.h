@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct ImageEncoder {
     std::string MimeType; // "image/jpeg", ...
     std::string Saver;    // the libvips operation that writes it
@@ -42,3 +44,5 @@ vips::VImage WithResolutionOnly(const vips::VImage& image);
 // metadata it carries (EXIF, XMP, IPTC, ICC profile): for rewriting a photo
 // that must keep its camera data. Throws vips::VError.
 std::vector<unsigned char> EncodeJpegKeepingMetadata(const vips::VImage& image);
+
+} // namespace kestor

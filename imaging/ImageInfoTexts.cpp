@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kestor {
+
 namespace {
 
 const char* const kExifRowNames[] = {
@@ -113,3 +115,5 @@ std::vector<ImageInfoGroup> FormatImageInfo(const ImageInfo& info) {
         exif.Rows[i].Value = values[i];
     return {general, exif};
 }
+
+} // namespace kestor

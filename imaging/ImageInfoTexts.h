@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct ImageInfoRow {
     std::string Name;
     std::string Description;
@@ -30,3 +32,5 @@ std::vector<ImageInfoGroup> FormatImageInfo(const ImageInfo& info);
 std::string FileSizeText(float kilobytes);               // "%.2f KB"
 std::string ExposureTimeText(float seconds);             // "0.004 s (1/250)"
 std::string MeteringModeText(int mode);                  // "center weight", ...
+
+} // namespace kestor

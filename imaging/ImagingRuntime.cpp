@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+namespace kestor {
+
 namespace {
 
 // Every photo allocates and frees the same few large buffers (decode lines, the
@@ -41,3 +43,5 @@ bool StartImaging() {
 void StopImaging() {
     vips_shutdown();
 }
+
+} // namespace kestor

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kestor {
+
 // The image library is started once per process, on first use, from whichever
 // thread gets there first.
 
@@ -12,3 +15,5 @@ bool StartImaging();
 
 // Shuts the library down at program exit. No imaging call may follow.
 void StopImaging();
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace kestor {
+
 namespace {
 
 constexpr unsigned char kMarkerPrefix = 0xFF;
@@ -112,3 +114,5 @@ std::vector<unsigned char> WithJpegComments(const std::vector<unsigned char>& jp
     result.insert(result.end(), jpeg.begin() + static_cast<long>(place), jpeg.end());
     return result;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 // The texts of the comment segments before the image data, in file order.
 // Nothing for bytes that are no JPEG. A segment whose length reaches past the
 // bytes ends the search: the file is cut short, and what follows is not read.
@@ -16,3 +18,5 @@ std::vector<std::string> ReadJpegComments(const unsigned char* data, size_t size
 // cut to fit. Bytes that are no JPEG are returned as they are.
 std::vector<unsigned char> WithJpegComments(const std::vector<unsigned char>& jpeg,
                                             const std::vector<std::string>& comments);
+
+} // namespace kestor

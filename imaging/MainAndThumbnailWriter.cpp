@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -197,3 +199,5 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
         return -1;
     }
 }
+
+} // namespace kestor

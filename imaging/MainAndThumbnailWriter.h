@@ -23,6 +23,8 @@
 #include <optional>
 #include <string>
 
+namespace kestor {
+
 struct MainImageRequest {
     int BoxWidth = 0;
     int BoxHeight = 0;
@@ -66,3 +68,5 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
 // outWidth x outHeight: the largest that still leaves the reduction enough
 // pixels to keep the main image's quality.
 int ChooseJpegShrink(int width, int height, bool crop, int outWidth, int outHeight);
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -87,3 +89,5 @@ PixelRegion StoredRegion(const PixelRegion& upright, int storedWidth, int stored
     const int top = std::min(first.Y, last.Y);
     return {left, top, std::max(first.X, last.X) - left + 1, std::max(first.Y, last.Y) - top + 1};
 }
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 
 #include <vips/vips8>
 
+namespace kestor {
+
 // A rectangle of pixels.
 struct PixelRegion {
     int Left = 0;
@@ -35,3 +37,5 @@ vips::VImage TurnUpright(const vips::VImage& stored, int orientation);
 // of a reduced image costs far less than turning the decoded photo.
 PixelRegion StoredRegion(const PixelRegion& upright, int storedWidth, int storedHeight,
                          int orientation);
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 
 #include <vips/vips8>
 
+namespace kestor {
+
 struct Picture {
     vips::VImage Image;
     double XResolution = 96.0;  // dots per inch
@@ -12,3 +14,5 @@ struct Picture {
     int Height() const { return Image.height(); }
     bool IsValid() const { return Image.get_image() != nullptr; }
 };
+
+} // namespace kestor

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -116,3 +118,5 @@ int SavePictureUnderOwnName(const Picture& picture, const std::string& path) {
     if (encoder.MimeType == "image/jpeg") return SaveJpegKeepingCameraData(picture, path);
     return SavePicture(picture, path, encoder);
 }
+
+} // namespace kestor

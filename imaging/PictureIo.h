@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace kestor {
+
 // Decodes the file at `path` (JPEG, PNG, BMP, GIF, TIFF, WebP, HEIC, WMF, ...)
 // into memory as opaque 8-bit sRGB (converted from the file's colour profile)
 // standing upright (turned by its EXIF orientation), with its resolution (96
@@ -40,3 +42,5 @@ std::string MimeTypeForOwnName(const std::string& path);
 // preview, which would show it before the turn. Returns 0; -1 when there is no
 // such encoder or the write fails, and then the file is left as it was.
 int SavePictureUnderOwnName(const Picture& picture, const std::string& path);
+
+} // namespace kestor

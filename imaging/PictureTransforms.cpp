@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -268,3 +270,5 @@ int RotateFlip(Picture& picture, RotateFlipTurn turn) {
     if (IsRotation(turn)) std::swap(picture.XResolution, picture.YResolution);
     return 0;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 constexpr int kListThumbnailWidth = 120;
 constexpr int kListThumbnailHeight = 80;
 
@@ -47,3 +49,5 @@ enum class RotateFlipTurn {
 // its horizontal and vertical resolution). Returns 0, or -1 with the picture
 // unchanged.
 int RotateFlip(Picture& picture, RotateFlipTurn turn);
+
+} // namespace kestor

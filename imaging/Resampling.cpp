@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -111,3 +113,5 @@ VImage WithResolution(const VImage& image, double xDpi, double yDpi) {
     tagged.set(VIPS_META_RESOLUTION_UNIT, "in");
     return tagged;
 }
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <vips/vips8>
 
+namespace kestor {
+
 // Any decoded image (grey, CMYK, 16-bit, with alpha, palette) as three 8-bit
 // sRGB bands; transparent areas are laid on white, as on a fresh white canvas.
 vips::VImage AsOpaqueRgb(const vips::VImage& image);
@@ -26,3 +28,5 @@ double VerticalDpi(const vips::VImage& image);
 
 // The image tagged with the given resolution in dots per inch.
 vips::VImage WithResolution(const vips::VImage& image, double xDpi, double yDpi);
+
+} // namespace kestor

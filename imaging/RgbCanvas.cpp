@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -64,3 +66,5 @@ void RgbCanvas::Blend(const TextMask& mask, int left, int top, RgbColour colour,
         }
     }
 }
+
+} // namespace kestor

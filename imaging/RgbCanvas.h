@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace kestor {
+
 struct TextMask;
 
 struct RgbColour {
@@ -38,3 +40,5 @@ private:
     int height_ = 0;
     std::vector<unsigned char> pixels_; // rows top to bottom, R G B per pixel
 };
+
+} // namespace kestor

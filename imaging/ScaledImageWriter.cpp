@@ -5,6 +5,8 @@
 #include "imaging/Resampling.h"
 #include "imaging/ScaledOutput.h"
 
+namespace kestor {
+
 using vips::VImage;
 
 int SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& outWidth,
@@ -29,3 +31,5 @@ int SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& ou
         return -1;
     }
 }
+
+} // namespace kestor

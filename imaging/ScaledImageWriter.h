@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace kestor {
+
 // Writes `picture` to `outputPath` as JPEG, scaled with a high-quality kernel:
 // with `crop`, its centred square stretched to exactly boxWidth x boxHeight;
 // otherwise the whole picture fitted into the box (FitRect's size). The size
@@ -17,3 +19,5 @@
 int SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& outWidth,
                     int& outHeight, const std::string& outputPath, const std::string& watermark,
                     bool crop, std::optional<unsigned> quality);
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include "imaging/RgbCanvas.h"
 #include "imaging/Watermark.h"
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -34,3 +36,5 @@ std::vector<unsigned char> EncodeScaledJpeg(const VImage& scaled, double xDpi, d
     const VImage canvas = watermark.empty() ? scaled : Watermarked(scaled, watermark, yDpi);
     return EncodeImage(WithResolution(canvas, xDpi, yDpi), *jpeg, quality);
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct OutputSize {
     int Width = 0;
     int Height = 0;
@@ -24,3 +26,5 @@ OutputSize ScaledOutputSize(int width, int height, int boxWidth, int boxHeight, 
 std::vector<unsigned char> EncodeScaledJpeg(const vips::VImage& scaled, double xDpi, double yDpi,
                                             const std::string& watermark,
                                             std::optional<unsigned> quality);
+
+} // namespace kestor

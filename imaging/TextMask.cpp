@@ -11,6 +11,8 @@
 #include <mutex>
 #include <tuple>
 
+namespace kestor {
+
 using vips::VImage;
 
 namespace {
@@ -113,3 +115,5 @@ std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int poin
         return nullptr;
     }
 }
+
+} // namespace kestor

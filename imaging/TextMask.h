@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct TextMask {
     int Width = 0; // the measured size of the text's ink
     int Height = 0;
@@ -22,3 +24,5 @@ std::shared_ptr<const TextMask> RenderTextMask(const std::string& text, int poin
 // render text, so that none of them is the first. Safe to call again; false
 // when no text can be rendered.
 bool StartTextRendering();
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kestor {
+
 const char kWatermarkReferenceLine[] = "The quick brown fox jumps over the lazy dog 012345678";
 static_assert(sizeof(kWatermarkReferenceLine) - 1 == 53, "the reference line is 53 characters");
 
@@ -68,3 +70,5 @@ void DrawWatermark(RgbCanvas& canvas, const std::string& text, double dpi) {
     canvas.Blend(*mask, left + 1, top + 1, kShadow, kWatermarkAlpha);
     canvas.Blend(*mask, left, top, kLetters, kWatermarkAlpha);
 }
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class RgbCanvas;
 
 // The line measured to choose the watermark's font size: 53 characters, about
@@ -25,3 +27,5 @@ WatermarkLayout ChooseWatermarkLayout(int canvasWidth, double dpi);
 // 0x99 opacity. `dpi` is the canvas's resolution, which sets the font's pixel
 // size. Text that cannot be rendered leaves the canvas as it was.
 void DrawWatermark(RgbCanvas& canvas, const std::string& text, double dpi);
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 constexpr uint8_t kLongPrefix = 0xFF;
@@ -150,3 +152,5 @@ std::string Utf16LeToUtf8(const std::string& utf16) {
                                          static_cast<uint8_t>(utf16[2 * i + 1]) << 8);
     return Utf16ToUtf8(units.data(), units.size());
 }
+
+} // namespace kestor

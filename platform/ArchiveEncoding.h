@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 // Appends fields to an in-memory buffer; the caller writes the buffer out.
 class ArchiveWriter {
 public:
@@ -66,3 +68,5 @@ private:
 
 // UTF-16LE code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16LeToUtf8(const std::string& utf16);
+
+} // namespace kestor

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,3 +119,5 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes = std::move(contents);
     return true;
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace kestor {
+
 // For files that hold passwords: readable and writable by the owner only.
 constexpr mode_t kPrivateFileMode = 0600;
 // Ordinary files: what the user's umask allows.
@@ -34,3 +36,5 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes,
 // The whole contents of a regular file; false when it cannot be opened or read
 // or is no regular file (errno then tells why; ENOENT: there is none).
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 bool ListingOrderLess(const std::string& a, const std::string& b) {
@@ -34,3 +36,5 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& folder) {
     });
     return entries;
 }
+
+} // namespace kestor

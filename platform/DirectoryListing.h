@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct DirectoryEntry {
     std::string Name;  // as listed, case kept
     bool IsDirectory = false;
@@ -17,3 +19,5 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& folder);
 
 // The listing order on its own: true when a sorts before b.
 bool ListingOrderLess(const std::string& a, const std::string& b);
+
+} // namespace kestor

@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+namespace kestor {
+
 enum class FailureCode {
     NotFound,   // a file, folder or item that is not there
     Unreadable, // there, but it cannot be read or decoded
@@ -100,3 +102,5 @@ public:
 private:
     std::variant<T, Failure> state_;
 };
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 void CreateFolderOf(const std::string& path) {
@@ -36,3 +38,5 @@ FileLock::FileLock(const std::string& lockPath) {
 std::string FileLock::LockPathFor(const std::string& statePath) {
     return statePath + ".lock";
 }
+
+} // namespace kestor

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class FileLock {
 public:
     // Waits until the lock is held, creating the lock file and its folder
@@ -31,3 +33,5 @@ public:
 private:
     UniqueFd fd_; // closing it releases the lock
 };
+
+} // namespace kestor

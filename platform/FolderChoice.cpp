@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 namespace {
 
 std::string AbsoluteInside(const std::string& text, const std::string& shown) {
@@ -35,3 +37,5 @@ bool CreateFolderWithParents(const std::string& path) {
     std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 enum class FolderChoiceVerdict {
     Invalid,  // doubled separators (network paths included): refused
     Missing,  // nothing at that path yet: the user decides whether to create it
@@ -26,3 +28,5 @@ FolderChoice CheckFolderChoice(const std::string& typed, const std::string& show
 // Creates `path` together with every missing parent. True when `path` is a
 // folder afterwards, whether it was made now or existed already.
 bool CreateFolderWithParents(const std::string& path);
+
+} // namespace kestor

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 struct OutputFolderLock::Hold {
@@ -99,3 +101,5 @@ std::string OutputFolderBusyMessage(const std::string& folder) {
     return "Another Kestor run is writing into the output folder " + folder +
            ". Please wait until it has finished, or choose another output folder.";
 }
+
+} // namespace kestor

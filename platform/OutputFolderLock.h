@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 class OutputFolderLock {
 public:
     // Takes the lock of `folder` without waiting.
@@ -40,3 +42,5 @@ private:
 
 // What the user is told when another run holds the folder.
 std::string OutputFolderBusyMessage(const std::string& folder);
+
+} // namespace kestor

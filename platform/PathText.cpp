@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace kestor {
+
 std::string EnsureTrailingSeparator(const std::string& folder) {
     if (!folder.empty() && folder.back() == '/') return folder;
     return folder + "/";
@@ -48,3 +50,5 @@ bool IsPathInside(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
            path[folder.size()] == '/';
 }
+
+} // namespace kestor

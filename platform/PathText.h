@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // Folder paths that are joined by concatenation always end with "/".
 std::string EnsureTrailingSeparator(const std::string& folder);
 
@@ -25,3 +27,5 @@ std::string ResolvedPath(const std::string& path);
 // True when `path` lies below `folder` at any depth (a folder is not below
 // itself). Both are taken as given: resolve them first (ResolvedPath).
 bool IsPathInside(const std::string& path, const std::string& folder);
+
+} // namespace kestor

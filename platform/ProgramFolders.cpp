@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,3 +66,5 @@ std::vector<std::string> ProgramRunFolders() {
     folders.push_back(ProgramFolder());
     return folders;
 }
+
+} // namespace kestor

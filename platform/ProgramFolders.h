@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 // The read-only program folder ("kescfg.dat", "template", "res", "help",
 // "project"): $KESTOR_HOME when set, else <executable dir>/../share/kestor/.
 // Always ends with "/".
@@ -30,3 +32,5 @@ std::string CacheFolder();
 // libraries are loaded from (<executable dir>/../lib and ../lib64, installed
 // or in the build tree) and the program folder. Each ends with "/".
 std::vector<std::string> ProgramRunFolders();
+
+} // namespace kestor

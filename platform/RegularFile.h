@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace kestor {
+
 // True when `path`, after following links, names a regular file. Asking never
 // opens the file, so it cannot block.
 bool IsRegularFile(const std::string& path);
+
+} // namespace kestor

@@ -7,9 +7,13 @@
 
 #include <cerrno>
 
+namespace kestor {
+
 template <typename Call> auto RetryOnEintr(Call&& call) {
     for (;;) {
         auto result = call();
         if (result != -1 || errno != EINTR) return result;
     }
 }
+
+} // namespace kestor

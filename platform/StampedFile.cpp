@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 bool IsMissing(const std::string& path) {
@@ -129,3 +131,5 @@ std::string StampedFile::DamageText(size_t records) const {
 bool StampedFile::Write(const std::string& records) const {
     return WriteFileAtomically(path_, StampedHeader(identifier_) + records, mode_);
 }
+
+} // namespace kestor

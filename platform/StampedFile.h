@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace kestor {
+
 class ArchiveReader;
 
 enum class StampedFileState {
@@ -63,3 +65,5 @@ private:
     mode_t mode_;
     std::string notice_;
 };
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include "platform/ArchiveEncoding.h"
 
+namespace kestor {
+
 const StampIdentifier kSettingsStateStamp = {0x82, 0x6B, 0xE8, 0xDE, 0xEE, 0x7F, 0x0B, 0x4B,
                                              0x86, 0xB1, 0xBB, 0x74, 0xAD, 0x7C, 0xCE, 0xF8};
 
@@ -25,3 +27,5 @@ bool ReadStampedHeader(ArchiveReader& reader, const StampIdentifier& identifier)
     if (!reader.ReadBytes(kStampedHeaderSize, header)) return false;
     return header == StampedHeader(identifier);
 }
+
+} // namespace kestor

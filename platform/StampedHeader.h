@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 class ArchiveReader;
 class ArchiveWriter;
 
@@ -29,3 +31,5 @@ void WriteStampedHeader(ArchiveWriter& writer, const StampIdentifier& identifier
 
 // Reads 140 bytes; true only when they all arrived and equal the header.
 bool ReadStampedHeader(ArchiveReader& reader, const StampIdentifier& identifier);
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace kestor {
+
 class UniqueFd {
 public:
     UniqueFd() = default;
@@ -46,3 +48,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+} // namespace kestor

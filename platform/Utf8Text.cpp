@@ -1,5 +1,7 @@
 #include "platform/Utf8Text.h"
 
+namespace kestor {
+
 void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -87,3 +89,5 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     }
     return out;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace kestor {
+
 // Appends one code point as UTF-8.
 void AppendUtf8(char32_t codePoint, std::string& out);
 
@@ -14,3 +16,5 @@ std::string RepairUtf8(const std::string& text);
 
 // UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
+
+} // namespace kestor

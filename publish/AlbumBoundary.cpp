@@ -7,6 +7,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace {
 
 struct FreeDeleter {
@@ -45,3 +47,5 @@ bool AlbumBoundary::HoldsOpenFile(int fd) const {
     std::string resolved = RealPathOfOpenFile(fd);
     return !resolved.empty() && IsPathInside(resolved, root_);
 }
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class AlbumBoundary {
 public:
     // `albumFolder` is resolved once, so a link to the album folder itself
@@ -26,3 +28,5 @@ public:
 private:
     std::string root_;
 };
+
+} // namespace kestor

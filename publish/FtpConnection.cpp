@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+namespace kestor {
+
 namespace {
 
 // libcurl's global state is set up once, before the first handle, from
@@ -375,3 +377,5 @@ void FtpConnection::ReportConnected() {
     curl_easy_getinfo(curl_, CURLINFO_PRIMARY_IP, &address);
     (*status_)(kIdsConnectedTo, address ? address : "");
 }
+
+} // namespace kestor

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 typedef void CURL;
 struct FtpHostAddress;
 
@@ -82,3 +84,5 @@ private:
     const StatusSink* status_ = nullptr;
     bool connectedReported_ = false;
 };
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+namespace kestor {
+
 namespace {
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
@@ -87,3 +89,5 @@ Result<FtpHostAddress> ParseFtpHostAddress(const std::string& text) {
     if (!SplitHostAndPort(rest, address)) return BadAddress(text, "no host name or a bad port");
     return address;
 }
+
+} // namespace kestor

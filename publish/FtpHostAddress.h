@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace kestor {
+
 struct FtpHostAddress {
     std::string Host;        // name or address, IPv6 without brackets
     std::optional<int> Port; // set when the text names one ("ftps://host:2121")
@@ -21,3 +23,5 @@ struct FtpHostAddress {
 // an unknown scheme ("sftp://"), a bad port or an unknown query key, so that
 // a typing mistake never quietly connects without the protection asked for.
 Result<FtpHostAddress> ParseFtpHostAddress(const std::string& text);
+
+} // namespace kestor

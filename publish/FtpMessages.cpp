@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+namespace kestor {
+
 namespace {
 
 const std::map<int, std::string>& StringTable() {
@@ -106,3 +108,5 @@ std::string FtpErrorMessage(int id, int code, const std::string& lastResponse) {
     std::string explanation = ErrorCodeExplanation(id, code);
     return explanation.empty() ? message : message + ": " + explanation;
 }
+
+} // namespace kestor

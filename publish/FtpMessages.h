@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 enum FtpStringId : int {
     kIdsConnectedTo = 107,
     kIdsResolvingName = 108,
@@ -65,3 +67,5 @@ std::string ErrorCodeExplanation(int id, int code);
 // that host and port"): the string's own text stays as it is, and a user who
 // is shown only a number still learns what went wrong.
 std::string FtpErrorMessage(int id, int code, const std::string& lastResponse);
+
+} // namespace kestor

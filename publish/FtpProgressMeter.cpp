@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace kestor {
+
 namespace {
 
 constexpr std::int64_t kRateIntervalMs = 1000;
@@ -57,3 +59,5 @@ int FtpProgressMeter::PercentDone() const {
     if (length_ == 0 || total_ >= length_) return 100;
     return static_cast<int>(total_ * 100 / length_);
 }
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 class FtpProgressMeter {
 public:
     // A new file of `length` bytes, stored as `remoteName`, starts at `nowMs`.
@@ -27,3 +29,5 @@ private:
     std::int64_t lastRateTime_ = 0;
     std::uint64_t lastRateTotal_ = 0;
 };
+
+} // namespace kestor

@@ -2,6 +2,8 @@
 
 #include "platform/ArchiveEncoding.h"
 
+namespace kestor {
+
 namespace {
 
 constexpr size_t kPasswordWords = kPasswordBlockSize / 4;
@@ -112,3 +114,5 @@ FtpTransferSettings TransferSettingsOf(const CFtpSite& site) {
     settings.RemotePath = site.RemotePath;
     return settings;
 }
+
+} // namespace kestor

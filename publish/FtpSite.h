@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 class ArchiveReader;
 class ArchiveWriter;
 
@@ -58,3 +60,5 @@ public:
 // profile has none, which means anonymous), passive mode and remote path. The
 // local source is the caller's.
 FtpTransferSettings TransferSettingsOf(const CFtpSite& site);
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 namespace {
 
 const StampIdentifier kFtpSitesStamp = {0xA6, 0x28, 0x11, 0xC9, 0x07, 0x00, 0x1B, 0x41,
@@ -135,3 +137,5 @@ std::vector<FtpSiteRow> FtpSiteList::SortedRows() const {
     });
     return rows;
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct FtpSiteRow {
     std::string Name;
     size_t Index = 0; // into FtpSiteList::Sites()
@@ -72,3 +74,5 @@ private:
     std::vector<Change> changes_;
     std::string notice_;
 };
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kestor {
+
 enum class FtpOutcome {
     Succeeded, // every file was uploaded
     Failed,    // Message says why; it is shown to the user when not empty
@@ -32,3 +34,5 @@ public:
     // The last call of a transfer.
     virtual void OnFinished(const FtpTransferResult& result) = 0;
 };
+
+} // namespace kestor

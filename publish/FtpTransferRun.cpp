@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace {
 
 constexpr size_t kBlockSize = 1024;
@@ -275,7 +277,7 @@ void FtpTransferRun::Remember(const std::string& relative, const std::string& ha
 // hears of it once, the transfer goes on.
 void FtpTransferRun::SaveRecord(bool sync) {
     if (!record_) return;
-    ::Status saved = record_->Save(sync);
+    kestor::Status saved = record_->Save(sync);
     if (saved || recordWarned_) return;
     recordWarned_ = true;
     ShowStatus(saved.Text());
@@ -440,3 +442,5 @@ FtpTransferResult FtpTransferRun::LocalFailed(int id, int code, const std::strin
 FtpTransferResult FtpTransferRun::Cancellation() {
     return FtpTransferResult{FtpOutcome::Cancelled, 0, std::string()};
 }
+
+} // namespace kestor

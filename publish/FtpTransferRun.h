@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class FtpTransferRun {
 public:
     FtpTransferRun(const FtpTransferSettings& settings, IFtpTransferObserver& observer,
@@ -85,3 +87,5 @@ private:
     // there with their sizes; no entry where the folder could not be listed.
     std::map<std::string, std::map<std::string, std::uint64_t>> remoteFiles_;
 };
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace kestor {
+
 struct FtpTransferSettings {
     // As typed: a bare host, "ftp://host" or "ftps://host[?cafile=FILE]".
     std::string Host;
@@ -29,3 +31,5 @@ struct FtpTransferSettings {
     // that the album no longer has.
     bool DeleteRemoved = false;
 };
+
+} // namespace kestor

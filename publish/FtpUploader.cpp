@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+namespace kestor {
+
 namespace {
 
 // The process's one transfer slot.
@@ -85,3 +87,5 @@ void FtpUploader::RunTransfer(FtpTransferSettings settings) {
 void FtpUploader::JoinWorker() {
     if (worker_.joinable()) worker_.join();
 }
+
+} // namespace kestor

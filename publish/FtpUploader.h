@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+namespace kestor {
+
 class FtpUploader {
 public:
     FtpUploader() = default;
@@ -47,3 +49,5 @@ private:
     bool reporting_ = false; // until the final result is settled
     std::thread worker_;
 };
+
+} // namespace kestor

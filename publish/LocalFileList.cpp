@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 using FolderIdentity = std::pair<dev_t, ino_t>;
@@ -95,3 +97,5 @@ std::vector<LocalFileEntry> BuildLocalFileList(const std::string& baseFolder,
     builder.AddFolder(baseFolder);
     return builder.TakeEntries();
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 struct LocalFileEntry {
     std::string Path; // full local path, no trailing "/" for folders
     bool IsDirectory = false;
@@ -31,3 +33,5 @@ std::vector<LocalFileEntry> BuildLocalFileList(const std::string& baseFolder,
 // Whether a file name matches a wildcard pattern ("*", "?"), ignoring case;
 // "*.*" matches every name, with or without a dot.
 bool MatchesFilePattern(const std::string& name, const std::string& pattern);
+
+} // namespace kestor

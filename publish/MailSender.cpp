@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -148,3 +150,5 @@ bool SendMailWithAttachment(const std::string& recipientAddress, const std::stri
     }
     return status == 0;
 }
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // Who mails: the two callers word their failure messages differently.
 enum class MailCaller {
     AlbumResult,  // the View Album dialog, right after generating
@@ -28,3 +30,5 @@ bool SendMailWithAttachment(const std::string& recipientAddress, const std::stri
 
 // The archive's path for a title inside `tempFolder` (which ends with "/").
 std::string MailArchivePath(const std::string& tempFolder, const std::string& archiveTitle);
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kestor {
+
 enum class MessageIcon { None, Information, Warning, Error };
 
 class IMessageSink {
@@ -14,3 +16,5 @@ public:
     virtual void ShowMessage(const std::string& text, const std::string& title,
                              MessageIcon icon) = 0;
 };
+
+} // namespace kestor

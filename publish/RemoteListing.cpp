@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -88,3 +90,5 @@ std::map<std::string, std::uint64_t> ParseUnixListing(const std::string& text) {
         AddUnixLine(line, files);
     return files;
 }
+
+} // namespace kestor

@@ -6,7 +6,11 @@
 #include <map>
 #include <string>
 
+namespace kestor {
+
 // Regular files only, by name; folders, links and lines that do not parse
 // are left out (a file left out is sent again, which is always safe).
 std::map<std::string, std::uint64_t> ParseMlsdListing(const std::string& text);
 std::map<std::string, std::uint64_t> ParseUnixListing(const std::string& text);
+
+} // namespace kestor

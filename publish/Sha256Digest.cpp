@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace kestor {
+
 struct Sha256Digest::State {
     struct ContextDeleter {
         void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -58,3 +60,5 @@ Result<std::string> Sha256Digest::OfFile(const std::string& path) {
     ::close(fd);
     return hash.Finish();
 }
+
+} // namespace kestor

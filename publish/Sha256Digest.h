@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 class Sha256Digest {
 public:
     Sha256Digest();
@@ -27,3 +29,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+} // namespace kestor

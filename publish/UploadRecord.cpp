@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace kestor {
+
 namespace {
 
 constexpr const char* kFirstLine = "kestor upload record 1";
@@ -105,3 +107,5 @@ void UploadRecord::Parse(const std::string& text) {
         if (ParseEntry(line, path, file)) files_[path] = file;
     }
 }
+
+} // namespace kestor

@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+namespace kestor {
+
 struct UploadedFile {
     std::string Hash; // 64 hex digits
     std::uint64_t Size = 0;
@@ -50,3 +52,5 @@ private:
     std::string siteKey_;
     std::map<std::string, UploadedFile> files_;
 };
+
+} // namespace kestor

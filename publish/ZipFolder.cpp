@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 // Where a file or folder lives on disk: a link back to a folder being packed
@@ -118,3 +120,5 @@ ZipResult ZipFolder(ZipArchive& archive, const std::string& folder, std::string*
     if (failedPath) *failedPath = packer.FailedPath();
     return result;
 }
+
+} // namespace kestor

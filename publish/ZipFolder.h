@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // kZipOk when every file went in. A folder that cannot be listed is
 // kZipNoFile; a sub-folder that cannot be listed is skipped. The first failed
 // addition stops the packing and is the result; `failedPath`, when given, then
@@ -19,3 +21,5 @@
 // earlier archive being replaced) is left out too.
 ZipResult ZipFolder(ZipArchive& archive, const std::string& folder,
                     std::string* failedPath = nullptr, const std::string& leaveOut = std::string());
+
+} // namespace kestor

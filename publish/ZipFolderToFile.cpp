@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace kestor {
+
 namespace {
 
 // The file the archive ends up in: a link named as the archive is written
@@ -104,3 +106,5 @@ ZipFolderOutcome ZipFolderToFile(const std::string& folder, const std::string& a
     if (!temporary.Replace(target)) outcome.Result = kZipWrite;
     return outcome;
 }
+
+} // namespace kestor

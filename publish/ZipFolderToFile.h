@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace kestor {
+
 struct ZipFolderOutcome {
     ZipResult Result = kZipOk;
     std::string FailedPath; // the file an addition failed on, when one did
@@ -18,3 +20,5 @@ struct ZipFolderOutcome {
 // it is written in place, as there is nothing in it to keep.
 ZipFolderOutcome ZipFolderToFile(const std::string& folder, const std::string& archivePath,
                                  const ZipLimits& limits = ZipLimits());
+
+} // namespace kestor

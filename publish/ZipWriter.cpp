@@ -18,6 +18,8 @@
 #include <ctime>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
@@ -647,3 +649,5 @@ const char* ZipResultText(uint32_t code) {
         return "unknown zip result code";
     }
 }
+
+} // namespace kestor

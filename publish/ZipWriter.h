@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace kestor {
+
 enum ZipResult : uint32_t {
     kZipOk = 0x00000000,
     kZipDupHandle = 0x00000100,
@@ -81,3 +83,5 @@ ZipResult CloseZip(ZipHandle& archive);
 
 // True when path is the very file the archive is being written to.
 bool ZipWritesTo(const ZipArchive& archive, const std::string& path);
+
+} // namespace kestor

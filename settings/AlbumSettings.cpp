@@ -13,6 +13,8 @@
 #include <strings.h>
 #include <system_error>
 
+namespace kestor {
+
 namespace fs = std::filesystem;
 
 const int kImageSizes[5] = {400, 512, 640, 800, 1024};
@@ -240,3 +242,5 @@ void ApplyOptionsPage(CKesConfig& config, const OptionsPageValues& values) {
     config.Properties["ShowGenerator"] = values.ShowGenerator;
     config.ImageQuality = values.Quality > 100 || values.Quality < 0 ? 70 : values.Quality;
 }
+
+} // namespace kestor

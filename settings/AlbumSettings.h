@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 // The "Images" and "Thumbnails" choice lists (width = height).
 extern const int kImageSizes[5];
 extern const int kThumbnailSizes[5];
@@ -105,3 +107,5 @@ OptionsPageValues CurrentOptions(const CKesConfig& config);
 // Applies the Options page (without measuring the template's icons, which
 // needs the image library: see MeasureTemplateIcons).
 void ApplyOptionsPage(CKesConfig& config, const OptionsPageValues& values);
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+namespace kestor {
+
 namespace {
 
 // Trees of the operating system: nothing in them is an album's to delete.
@@ -90,3 +92,5 @@ std::string CleanRefusal(const std::string& folder, const std::string& templateR
     if (!refusal.empty()) return refusal;
     return KeptFilesRefusal(folder, resolved);
 }
+
+} // namespace kestor

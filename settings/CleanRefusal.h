@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kestor {
+
 // "/", a top-level folder as a whole (/home, /tmp, /media ...), a user's home
 // directly under /home, and anything inside the trees of the operating system
 // (/bin, /boot, /dev, /etc, /lib*, /opt, /proc, /run, /sbin, /snap, /sys, /usr,
@@ -20,3 +22,5 @@ bool IsSystemFolder(const std::string& resolved);
 // `templateRoot` (may be empty) with everything in them or holding them, and
 // every folder that holds Kestor's configuration or cache folder.
 std::string CleanRefusal(const std::string& folder, const std::string& templateRoot);
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace kestor {
+
 const char DefaultHomeUrl[] = "https://kestor.example/";
 const char DefaultWaterMark[] = "<click here to add WaterMark>";
 
@@ -155,3 +157,5 @@ bool SerializeConfig(CKesConfig& config, ArchiveReader& archive) {
     current.Configured = 1;
     return true;
 }
+
+} // namespace kestor

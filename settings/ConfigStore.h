@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class ArchiveReader;
 class ArchiveWriter;
 
@@ -51,3 +53,5 @@ Status SaveConfig(const CKesConfig& config,
 // catalogue; it returns true only when the whole record was read.
 bool SerializeConfig(const CKesConfig& config, ArchiveWriter& archive);
 bool SerializeConfig(CKesConfig& config, ArchiveReader& archive);
+
+} // namespace kestor

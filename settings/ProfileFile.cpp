@@ -6,6 +6,8 @@
 #include <climits>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
@@ -149,3 +151,5 @@ bool ProfileFile::Save() const {
         text += line + "\n";
     return WriteFileAtomically(path_, text);
 }
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class ProfileFile {
 public:
     // Reads `path` when it exists; a missing or unreadable file is empty.
@@ -48,3 +50,5 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
 };
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char kSection[] = "Settings";
@@ -62,3 +64,5 @@ bool SettingsProfile::StoreInt(const char* key, int value) {
     file_ = std::move(current);
     return true;
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class SettingsProfile {
 public:
     // The profile file in ConfigFolder().
@@ -36,3 +38,5 @@ private:
 
     ProfileFile file_;
 };
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 #include "platform/PathText.h"
 #include "settings/ProfileFile.h"
 
+namespace kestor {
+
 namespace {
 
 const char kSection[] = "template_Config";
@@ -38,3 +40,5 @@ void ApplyTemplateDescriptor(const TemplateDescriptor& descriptor, TemplateInfo&
     info.FolderName = descriptor.FolderName;
     info.ThumbFilter = descriptor.ThumbFilter;
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestor {
+
 struct TemplateDescriptor {
     int32_t RowItems = kNoLayoutCount;    // the template takes no row count
     int32_t ColumnItems = kNoLayoutCount; // the template takes no column count
@@ -25,3 +27,5 @@ TemplateDescriptor ReadTemplateDescriptor(const std::string& templateFolder);
 // Copies the descriptor into the template's record: the default rows and
 // columns always, the chosen ones only while the template is not configured.
 void ApplyTemplateDescriptor(const TemplateDescriptor& descriptor, TemplateInfo& info);
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace kestor {
+
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("About Kestor"));
     auto* picture = new QLabel(this);
@@ -42,3 +44,5 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->setColumnStretch(1, 1);
     setMinimumWidth(420);
 }
+
+} // namespace kestor

@@ -3,8 +3,12 @@
 
 #include <QDialog>
 
+namespace kestor {
+
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 };
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QToolBar>
 
+namespace kestor {
+
 AlbumListFrame::AlbumListFrame(AlbumProject& project, QWidget* parent)
     : QMainWindow(parent), project_(project), model_(new AlbumListModel(project, this)),
       view_(new AlbumListView(model_, this)), toolBar_(new QToolBar(tr("Album"), this)) {
@@ -155,3 +157,5 @@ void AlbumListFrame::Describe() {
     PhotoDescriptionDlg dialog(*model_, view_->FirstSelectedRow(), this);
     dialog.exec();
 }
+
+} // namespace kestor

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
-class AlbumListModel;
-class AlbumListView;
-class AlbumProject;
 class QAction;
 class QToolBar;
 struct AlbumFolder;
+
+namespace kestor {
+
+class AlbumListModel;
+class AlbumListView;
+class AlbumProject;
 
 class AlbumListFrame : public QMainWindow {
     Q_OBJECT
@@ -68,3 +71,5 @@ private:
     bool generating_ = false;
     MessagePrompt prompt_ = ModalMessagePrompt();
 };
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 AlbumListModel::AlbumListModel(AlbumProject& project, QObject* parent)
     : QAbstractTableModel(parent), project_(project), loader_(new ThumbnailLoaderBridge(this)) {
     project_.AddObserver(this);
@@ -204,3 +206,5 @@ void AlbumListModel::OnThumbnailReady(quint64 load, int requestRow, const QImage
         Q_EMIT dataChanged(index(static_cast<int>(row), ImageColumn),
                          index(static_cast<int>(row), ImageColumn), {Qt::DecorationRole});
 }
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace kestor {
+
 class ThumbnailLoaderBridge;
 
 class AlbumListModel : public QAbstractTableModel, private AlbumProjectObserver {
@@ -70,3 +72,5 @@ private:
     quint64 load_ = 0;
     double ratio_ = 1.0;
 };
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 AlbumListView::AlbumListView(AlbumListModel* model, QWidget* parent)
     : QTableView(parent), model_(model) {
     setObjectName("AlbumListView");
@@ -99,3 +101,5 @@ void AlbumListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     Q_EMIT DescribeRequested();
 }
+
+} // namespace kestor

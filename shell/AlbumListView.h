@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace kestor {
+
 class AlbumListModel;
 
 class AlbumListView : public QTableView {
@@ -40,3 +42,5 @@ private:
 
     AlbumListModel* model_;
 };
+
+} // namespace kestor

@@ -8,6 +8,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 AlbumTreeBar::AlbumTreeBar(AlbumProject& project, QWidget* parent)
     : QWidget(parent), project_(project), model_(new AlbumTreeModel(project, this)),
       tree_(new QTreeView(this)) {
@@ -57,3 +59,5 @@ void AlbumTreeBar::SelectRoot() {
     }
     tree_->setCurrentIndex(root);
 }
+
+} // namespace kestor

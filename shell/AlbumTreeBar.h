@@ -4,10 +4,13 @@
 
 #include <QWidget>
 
-class AlbumProject;
-class AlbumTreeModel;
 class QTreeView;
 struct AlbumFolder;
+
+namespace kestor {
+
+class AlbumProject;
+class AlbumTreeModel;
 
 class AlbumTreeBar : public QWidget {
     Q_OBJECT
@@ -30,3 +33,5 @@ private:
     AlbumTreeModel* model_;
     QTreeView* tree_;
 };
+
+} // namespace kestor

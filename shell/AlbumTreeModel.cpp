@@ -2,6 +2,8 @@
 
 #include "widgets/AppIcons.h"
 
+namespace kestor {
+
 AlbumTreeModel::AlbumTreeModel(AlbumProject& project, QObject* parent)
     : QAbstractItemModel(parent), project_(project) {
     project_.AddObserver(this);
@@ -81,3 +83,5 @@ void AlbumTreeModel::FolderAboutToBeAdded(const AlbumProject::Node* parent, size
 void AlbumTreeModel::FolderAdded(const AlbumProject::Node&) {
     endInsertRows();
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 
+namespace kestor {
+
 class AlbumTreeModel : public QAbstractItemModel, private AlbumProjectObserver {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
 
     AlbumProject& project_;
 };
+
+} // namespace kestor

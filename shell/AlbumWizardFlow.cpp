@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+namespace kestor {
+
 namespace {
 
 // Lets the owner repaint what the closed dialog covered before the next one
@@ -131,3 +133,5 @@ int AlbumWizardFlow::RunGeneratePage() {
     std::unique_ptr<CWizardAlbumGenerate> page = services_.MakeGeneratePage(owner_);
     return page->exec();
 }
+
+} // namespace kestor

@@ -16,10 +16,13 @@
 #include <functional>
 #include <memory>
 
-class CWizardAlbumBegin;
-class CWizardAlbumGenerate;
 class QWidget;
 struct CKesConfig;
+
+namespace kestor {
+
+class CWizardAlbumBegin;
+class CWizardAlbumGenerate;
 
 struct AlbumWizardServices {
     // Replaces the album by the photos of `folder` (ending with "/"), without
@@ -83,3 +86,5 @@ private:
     AlbumWizardServices services_;
     bool running_ = false;
 };
+
+} // namespace kestor

@@ -1,5 +1,7 @@
 #include "shell/CommandRules.h"
 
+namespace kestor {
+
 bool MainCommandEnabled(MainCommand command, const MainFrameState& state) {
     switch (command) {
     case MainCommand::ShowFolderTab:
@@ -55,3 +57,5 @@ bool ThumbnailCommandEnabled(ThumbnailCommand command, const ThumbnailState& sta
     }
     return false;
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace kestor {
+
 // Commands of the main window; the numbers are the commands' historic ids.
 enum class MainCommand {
     ShowFolderTab = 32804,
@@ -70,3 +72,5 @@ struct ThumbnailState {
 };
 
 bool ThumbnailCommandEnabled(ThumbnailCommand command, const ThumbnailState& state);
+
+} // namespace kestor

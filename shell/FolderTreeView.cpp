@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 namespace {
 
 // Stands in for the children of a folder not listed yet, so it shows an
@@ -198,3 +200,5 @@ void FolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
     if (chosen == import) Q_EMIT ImportRequested(path);
     if (chosen == explore) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+} // namespace kestor

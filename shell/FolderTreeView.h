@@ -9,6 +9,8 @@
 class QStandardItem;
 class QStandardItemModel;
 
+namespace kestor {
+
 class FolderTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     QStandardItemModel* model_;
     QString selectedPath_;
 };
+
+} // namespace kestor

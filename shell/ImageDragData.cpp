@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace kestor {
+
 const QString kImageIndicesMimeType = QStringLiteral("application/x-kestor-image-indices");
 
 namespace {
@@ -39,3 +41,5 @@ std::optional<std::vector<size_t>> DecodeImageIndices(const QByteArray& block) {
         indices.push_back(ReadUint32(block, static_cast<qsizetype>(4 + 4 * i)));
     return indices;
 }
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace kestor {
+
 extern const QString kImageIndicesMimeType;  // "application/x-kestor-image-indices"
 
 QByteArray EncodeImageIndices(const std::vector<size_t>& indices);
@@ -16,3 +18,5 @@ QByteArray EncodeImageIndices(const std::vector<size_t>& indices);
 // The indices of a block; none when the block is shorter than its count says
 // or the count is absurd (more indices than bytes could hold).
 std::optional<std::vector<size_t>> DecodeImageIndices(const QByteArray& block);
+
+} // namespace kestor

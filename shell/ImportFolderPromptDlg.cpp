@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace kestor {
+
 ImportFolderPromptDlg::ImportFolderPromptDlg(const QString& folder, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(tr("Confirm import photo"));
@@ -41,3 +43,5 @@ ImportFolderPromptDlg::ImportFolderPromptDlg(const QString& folder, QWidget* par
 bool ImportFolderPromptDlg::IncludeSubfolders() const {
     return subfolders_->isChecked();
 }
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 class QCheckBox;
 class QLineEdit;
 
+namespace kestor {
+
 class ImportFolderPromptDlg : public QDialog {
     Q_OBJECT
 public:
@@ -19,3 +21,5 @@ private:
     QLineEdit* path_;
     QCheckBox* subfolders_;
 };
+
+} // namespace kestor

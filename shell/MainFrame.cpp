@@ -50,6 +50,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 namespace {
 
 const char kTitle[] = "Brackenly Web Album";
@@ -559,3 +561,5 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     ShutDownWorkers();
     QMainWindow::closeEvent(event);
 }
+
+} // namespace kestor

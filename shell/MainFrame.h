@@ -14,6 +14,13 @@
 #include <map>
 #include <memory>
 
+class QAction;
+class QSplitter;
+class QStackedWidget;
+struct CKesConfig;
+
+namespace kestor {
+
 class AlbumHistory;
 class AlbumListFrame;
 class AlbumWizardFlow;
@@ -21,15 +28,11 @@ struct AlbumActions;
 class AlbumTreeBar;
 class FolderTreeView;
 class PhotoPreviewFrame;
-class QAction;
-class QSplitter;
-class QStackedWidget;
 class SlideShowWindow;
 class ThumbnailLoaderBridge;
 class ThumbnailModel;
 class ThumbnailView;
 class TransformWorker;
-struct CKesConfig;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -121,3 +124,5 @@ private:
     bool shutDown_ = false;
     MessagePrompt prompt_;
 };
+
+} // namespace kestor

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 PhotoDescriptionDlg::PhotoDescriptionDlg(AlbumListModel& model, int row, QWidget* parent)
     : QDialog(parent), model_(model), current_(row), last_(model.rowCount() - 1) {
     setWindowTitle(tr("Photo Description"));
@@ -138,3 +140,5 @@ void PhotoDescriptionDlg::UpdateControls() {
     next_->setEnabled(valid && current_ < last_);
     position_->setText(valid ? PositionText() : QString());
 }
+
+} // namespace kestor

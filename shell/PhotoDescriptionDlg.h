@@ -6,13 +6,16 @@
 
 #include <QDialog>
 
-class AlbumListModel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
-class AlbumProject;
 struct AlbumFolder;
+
+namespace kestor {
+
+class AlbumListModel;
+class AlbumProject;
 
 class PhotoDescriptionDlg : public QDialog {
     Q_OBJECT
@@ -50,3 +53,5 @@ private:
     QToolButton* next_;
     QLabel* position_;
 };
+
+} // namespace kestor

@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace kestor {
+
 namespace {
 
 const char kTitle[] = "Brackenly Web Album";
@@ -216,3 +218,5 @@ void CSelectFolderDialog::Tell(QMessageBox::Icon icon, const QString& text) {
     request.Text = text;
     prompt_(this, request);
 }
+
+} // namespace kestor

@@ -22,6 +22,8 @@ class QModelIndex;
 class QPushButton;
 class QToolButton;
 
+namespace kestor {
+
 // A named set of file name patterns; no pattern lists every file.
 struct FolderFileType {
     QString Name;
@@ -83,3 +85,5 @@ private:
     QString chosen_;
     MessagePrompt prompt_;
 };
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 ThumbnailLoaderBridge::ThumbnailLoaderBridge(QObject* parent) : QObject(parent) {}
 
 ThumbnailLoaderBridge::~ThumbnailLoaderBridge() {
@@ -66,3 +68,5 @@ void ThumbnailLoaderBridge::Deliver() {
         ++i;
     }
 }
+
+} // namespace kestor

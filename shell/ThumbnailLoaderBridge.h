@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+namespace kestor {
+
 class ThumbnailLoaderBridge : public QObject {
     Q_OBJECT
 public:
@@ -50,3 +52,5 @@ private:
     bool deliveryPending_ = false;
     std::unique_ptr<ThumbnailLoader> loader_;
 };
+
+} // namespace kestor

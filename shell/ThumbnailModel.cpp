@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 namespace {
 
 // Enough for every thumbnail on a large screen several times over, at any
@@ -197,3 +199,5 @@ QPixmap ThumbnailModel::PlaceholderPixmap() const {
     placeholder_ = pixmap;
     return placeholder_;
 }
+
+} // namespace kestor

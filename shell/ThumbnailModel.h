@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace kestor {
+
 class ThumbnailModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -82,3 +84,5 @@ private:
     mutable QPixmap placeholder_;
     mutable QPixmap pending_;
 };
+
+} // namespace kestor

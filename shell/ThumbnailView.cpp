@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 ThumbnailView::ThumbnailView(ThumbnailModel* model, QWidget* parent)
     : QListView(parent), model_(model) {
     setObjectName("ThumbnailView");
@@ -140,3 +142,5 @@ void ThumbnailView::PaintEmptyPlaceholder() {
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, tr(EmptyText()));
 }
+
+} // namespace kestor

@@ -12,6 +12,9 @@
 #include <vector>
 
 class QAction;
+
+namespace kestor {
+
 class ThumbnailModel;
 
 class ThumbnailView : public QListView {
@@ -57,3 +60,5 @@ private:
     QAction* add_ = nullptr;
     std::function<bool()> canAdd_;
 };
+
+} // namespace kestor

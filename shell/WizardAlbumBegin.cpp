@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 CWizardAlbumBegin::CWizardAlbumBegin(CKesConfig& config, QWidget* parent)
     : QDialog(parent), config_(config) {
     setWindowTitle(tr("Wizard"));
@@ -58,3 +60,5 @@ QLayout* CWizardAlbumBegin::MakeButtonRow() {
     row->addWidget(cancel_);
     return row;
 }
+
+} // namespace kestor

@@ -9,8 +9,11 @@
 
 class QCheckBox;
 class QPushButton;
-class WizardPicture;
 struct CKesConfig;
+
+namespace kestor {
+
+class WizardPicture;
 
 class CWizardAlbumBegin : public QDialog {
     Q_OBJECT
@@ -31,3 +34,5 @@ private:
     QPushButton* next_;
     QPushButton* cancel_;
 };
+
+} // namespace kestor

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 namespace {
 
 constexpr QSize kIconSize(32, 32);
@@ -61,3 +63,5 @@ QLayout* CWizardAlbumGenerate::MakeButtonRow() {
     row->addWidget(cancel_);
     return row;
 }
+
+} // namespace kestor

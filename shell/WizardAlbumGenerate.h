@@ -8,6 +8,8 @@
 
 class QPushButton;
 
+namespace kestor {
+
 class CWizardAlbumGenerate : public QDialog {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     QPushButton* next_;
     QPushButton* cancel_;
 };
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QLabel>
 
+namespace kestor {
+
 QLabel* WizardTitle(QWidget* parent) {
     auto* title = WizardText(
         QCoreApplication::translate("Wizard", "Welcome to Brackenly web album wizard"), parent);
@@ -29,3 +31,5 @@ QFrame* WizardSeparator(QWidget* parent) {
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }
+
+} // namespace kestor

@@ -1,10 +1,14 @@
 #pragma once
-// The pieces both wizard pages are made of, so the two pages look alike.
 
 class QFrame;
 class QLabel;
 class QString;
 class QWidget;
+
+namespace kestor {
+
+// The pieces both wizard pages are made of, so the two pages look alike.
+
 
 // The heading "Welcome to Brackenly web album wizard" in its bold face.
 QLabel* WizardTitle(QWidget* parent);
@@ -14,3 +18,5 @@ QLabel* WizardText(const QString& text, QWidget* parent);
 
 // The sunken line above the page's buttons.
 QFrame* WizardSeparator(QWidget* parent);
+
+} // namespace kestor

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace kestor {
+
 WizardPicture::WizardPicture(const QString& name, const QSize& size, QWidget* parent)
     : QWidget(parent), icon_(AppIcon(name)), size_(size) {
     setFixedSize(size);
@@ -14,3 +16,5 @@ void WizardPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     icon_.paint(&painter, rect());
 }
+
+} // namespace kestor

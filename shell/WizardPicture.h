@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QWidget>
 
+namespace kestor {
+
 class WizardPicture : public QWidget {
     Q_OBJECT
 public:
@@ -24,3 +26,5 @@ private:
     QIcon icon_;
     QSize size_;
 };
+
+} // namespace kestor

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <iostream>
 
+using namespace kestor;
+
 int main(int argc, char* argv[]) {
     // A damaged photo would make the image library print a page of decoder
     // warnings on the terminal; the views show a placeholder instead.

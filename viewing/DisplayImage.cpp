@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace kestor {
+
 namespace {
 
 QSize DevicePixels(const QSize& logical, qreal ratio) {
@@ -38,3 +40,5 @@ QImage ScaledForDisplay(const QImage& image, const QSize& logical, qreal deviceP
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
 }
+
+} // namespace kestor

@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace kestor {
+
 // The largest image worth keeping for `widget`: its screen in device pixels.
 QSize ScreenPixels(const QWidget& widget);
 
@@ -21,3 +23,5 @@ QImage DisplayImage(const Picture& picture, const QSize& limit);
 // `image` scaled smoothly to `logical` size at `devicePixelRatio`, tagged with
 // that ratio, so drawing it into a rectangle of `logical` size is 1:1 on screen.
 QImage ScaledForDisplay(const QImage& image, const QSize& logical, qreal devicePixelRatio);
+
+} // namespace kestor

@@ -5,4 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace kestor {
+
 QRect FittedRect(const QSize& picture, const QSize& box);
+
+} // namespace kestor

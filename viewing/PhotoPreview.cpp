@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+namespace kestor {
+
 namespace {
 
 const QColor kBackground(0, 0, 50);
@@ -52,3 +54,5 @@ void PhotoPreview::paintEvent(QPaintEvent*) {
     if (scaled_.isNull() || !doc_.HasPicture()) return;
     painter.drawImage(displayRect_, scaled_);
 }
+
+} // namespace kestor

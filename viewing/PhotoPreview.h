@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QWidget>
 
+namespace kestor {
+
 class CKestorDoc;
 
 class PhotoPreview : public QWidget {
@@ -38,3 +40,5 @@ private:
     QImage scaled_;     // source_ at the display rectangle's device pixels
     QRect displayRect_;
 };
+
+} // namespace kestor

@@ -18,6 +18,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char* const kTitle = "Brackenly Web Album";
@@ -222,3 +224,5 @@ void PhotoPreviewFrame::Save() {
 void PhotoPreviewFrame::TellSaveFailed() {
     prompt_(this, SaveFailedMessage(doc_.SelectedPath()));
 }
+
+} // namespace kestor

@@ -15,11 +15,14 @@
 #include <functional>
 #include <map>
 
+class QAction;
+class QToolBar;
+
+namespace kestor {
+
 class CKestorDoc;
 class ImageInfoBar;
 class PhotoPreview;
-class QAction;
-class QToolBar;
 class SlideShowWindow;
 class TransformWorker;
 enum class RotateFlipTurn;
@@ -85,3 +88,5 @@ private:
     MessagePrompt prompt_;
     std::map<PreviewCommand, QAction*> actions_;
 };
+
+} // namespace kestor

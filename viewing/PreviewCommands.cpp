@@ -1,5 +1,7 @@
 #include "viewing/PreviewCommands.h"
 
+namespace kestor {
+
 bool PreviewCommandEnabled(PreviewCommand command, const PreviewState& state) {
     switch (command) {
     case PreviewCommand::FullScreen:
@@ -15,3 +17,5 @@ bool PreviewCommandEnabled(PreviewCommand command, const PreviewState& state) {
     }
     return false;
 }
+
+} // namespace kestor

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kestor {
+
 // The photo preview's commands and when each can be used.
 
 enum class PreviewCommand {
@@ -20,3 +23,5 @@ struct PreviewState {
 // one they would do nothing). FullScreen is always there: without a picture
 // the full-screen window shows its background.
 bool PreviewCommandEnabled(PreviewCommand command, const PreviewState& state);
+
+} // namespace kestor

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char* const kExitHint = "press 'ESC' to exit";
@@ -201,3 +203,5 @@ void SlideShowWindow::PaintExitHint(QPainter& painter) {
     painter.setPen(kExitHintColour);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, hint);
 }
+
+} // namespace kestor

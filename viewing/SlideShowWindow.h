@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace kestor {
+
 class CKestorDoc;
 
 class SlideShowWindow : public QWidget {
@@ -98,3 +100,5 @@ private:
     QRect pictureRect_;
     QString pictureName_;
 };
+
+} // namespace kestor

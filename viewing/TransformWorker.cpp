@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 TransformWorker::TransformWorker(CKestorDoc& doc, QObject* parent)
     : QObject(parent), doc_(doc), thread_([this] { Run(); }) {}
 
@@ -74,3 +76,5 @@ TransformWorker::Hold::~Hold() {
     }
     worker_.changed_.notify_all();
 }
+
+} // namespace kestor

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+namespace kestor {
+
 class CKestorDoc;
 enum class RotateFlipTurn;
 
@@ -66,3 +68,5 @@ private:
     int holds_ = 0;
     std::thread thread_;
 };
+
+} // namespace kestor

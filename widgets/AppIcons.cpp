@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+namespace kestor {
+
 QIcon AppIcon(const QString& name) {
     static QHash<QString, QIcon> cache;
     auto found = cache.constFind(name);
@@ -14,3 +16,5 @@ QIcon AppIcon(const QString& name) {
     cache.insert(name, icon);
     return icon;
 }
+
+} // namespace kestor

@@ -4,5 +4,9 @@
 #include <QIcon>
 #include <QString>
 
+namespace kestor {
+
 // The icon "<name>.svg"; an empty icon when the file is missing.
 QIcon AppIcon(const QString& name);
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <QDockWidget>
 
+namespace kestor {
+
 class ImageInfoPane;
 
 class ImageInfoBar : public QDockWidget {
@@ -17,3 +19,5 @@ public:
 private:
     ImageInfoPane* pane_;
 };
+
+} // namespace kestor

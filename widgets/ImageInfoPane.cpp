@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace kestor {
+
 namespace {
 
 enum Column { NameColumn = 0, ValueColumn = 1 };
@@ -101,3 +103,5 @@ QString ImageInfoPane::RowValue(const QString& rowName) const {
     QTreeWidgetItem* row = FindRow(rowName);
     return row ? row->text(ValueColumn) : QString();
 }
+
+} // namespace kestor

@@ -14,6 +14,8 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace kestor {
+
 class ImageInfoPane : public QWidget {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ private:
 
     QTreeWidget* list_;
 };
+
+} // namespace kestor

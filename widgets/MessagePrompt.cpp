@@ -1,5 +1,7 @@
 #include "widgets/MessagePrompt.h"
 
+namespace kestor {
+
 MessagePrompt ModalMessagePrompt() {
     return [](QWidget* parent, const MessageRequest& request) {
         QMessageBox box(request.Icon, request.Title, request.Text, request.Buttons, parent);
@@ -8,3 +10,5 @@ MessagePrompt ModalMessagePrompt() {
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
 }
+
+} // namespace kestor

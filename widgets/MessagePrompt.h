@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace kestor {
+
 struct MessageRequest {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QString Title;
@@ -22,3 +24,5 @@ using MessagePrompt =
 
 // The real thing: a QMessageBox run modally.
 MessagePrompt ModalMessagePrompt();
+
+} // namespace kestor

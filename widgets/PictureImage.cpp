@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace kestor {
+
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
@@ -50,3 +52,5 @@ QImage ToQImage(const Picture& picture) {
         return QImage();
     }
 }
+
+} // namespace kestor

@@ -6,6 +6,10 @@
 
 #include <QImage>
 
+namespace kestor {
+
 // The picture as an RGB32 image (opaque), with its resolution as the image's
 // dots per metre. A null image when the picture is invalid or cannot be read.
 QImage ToQImage(const Picture& picture);
+
+} // namespace kestor

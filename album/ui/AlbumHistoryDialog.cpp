@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char kTitle[] = "Brackenly Web Album";
@@ -213,3 +215,5 @@ void AlbumHistoryDialog::DeleteAlbums() {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         model_->RemoveRow(*it);
 }
+
+} // namespace kestor

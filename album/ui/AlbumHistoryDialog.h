@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-class AlbumHistoryModel;
-class MailAlbumJob;
 class QAction;
 class QToolBar;
 class QTreeView;
+
+namespace kestor {
+
+class AlbumHistoryModel;
+class MailAlbumJob;
 
 class AlbumHistoryDialog : public QDialog {
     Q_OBJECT
@@ -62,3 +65,5 @@ private:
     QAction* emailAction_ = nullptr;
     bool sized_ = false;
 };
+
+} // namespace kestor

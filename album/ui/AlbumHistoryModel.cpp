@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QDateTime>
 
+namespace kestor {
+
 namespace {
 
 const QColor kEvenRowColour(244, 245, 254);
@@ -89,3 +91,5 @@ bool AlbumHistoryModel::RemoveRow(int row) {
     endRemoveRows();
     return true;
 }
+
+} // namespace kestor

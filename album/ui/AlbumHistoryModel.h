@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace kestor {
+
 // "Generated time": the local date as mm/dd/yyyy, with "  [today]" when it is
 // `today`.
 QString HistoryDateText(int64_t generatedTime, const QDate& today);
@@ -39,3 +41,5 @@ private:
 
     AlbumHistory& history_;
 };
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+using namespace kestor;
+
 namespace {
 
 template <size_t N> void RequireTerminated(const char (&field)[N]) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace kestor;
+
 namespace {
 
 CKesConfig ThreeTemplates() {

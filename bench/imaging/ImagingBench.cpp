@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace kestor;
+
 extern char** environ;
 
 using vips::VImage;

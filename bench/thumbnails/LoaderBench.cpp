@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {

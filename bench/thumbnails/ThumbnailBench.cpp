@@ -45,6 +45,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace {
 
 constexpr double kListingTargetMs = 300;

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+namespace kestor {
+
 namespace {
 
 const char kTitle[] = "Brackenly Web Album";
@@ -119,3 +121,5 @@ GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig
     }
     return RunSession(parent, session, album, config, history, actions);
 }
+
+} // namespace kestor

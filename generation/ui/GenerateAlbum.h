@@ -17,6 +17,8 @@
 
 class QWidget;
 
+namespace kestor {
+
 // Generates with the settings already applied to `config`. Returns once the
 // generation thread has ended and, after a finished run, the View Album dialog
 // has closed, so the caller may change the album again. The history is saved
@@ -29,3 +31,5 @@ GenerationOutcome RunPreparedGeneration(QWidget* parent, AlbumProject& album, CK
 // question gives a cancelled outcome.
 GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig& config,
                                 AlbumHistory& history, const AlbumActions& actions = {});
+
+} // namespace kestor

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace kestor {
+
 GenerationProgressDialog::GenerationProgressDialog(GenerationProgress& progress,
                                                    const QString& outputFolder,
                                                    std::function<bool()> generationEnded,
@@ -137,3 +139,5 @@ void GenerationProgressDialog::Close() {
     unsetCursor();
     done(progress_.State.load() == kGenerationFinished ? QDialog::Accepted : QDialog::Rejected);
 }
+
+} // namespace kestor

@@ -24,6 +24,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace kestor {
+
 class GenerationProgressDialog : public QDialog {
     Q_OBJECT
 
@@ -64,3 +66,5 @@ private:
     QProgressBar* bar_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+} // namespace kestor

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 const char kStartPage[] = "index.htm";
@@ -161,3 +163,5 @@ void ViewAlbumDialog::RecordInHistory() {
                                                    album_.PictureCount,
                                                    static_cast<int64_t>(std::time(nullptr))));
 }
+
+} // namespace kestor

@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <string>
 
-class MailAlbumJob;
 class QPushButton;
+
+namespace kestor {
+
+class MailAlbumJob;
 
 // The album just generated, as the settings and the album project gave it.
 struct GeneratedAlbumInfo {
@@ -59,3 +62,5 @@ private:
     bool beeped_ = false;
     bool recorded_ = false;
 };
+
+} // namespace kestor

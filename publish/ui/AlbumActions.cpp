@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 
+namespace kestor {
+
 OpenUrl AlbumActions::DesktopOpenUrl() {
     return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
@@ -10,3 +12,5 @@ OpenUrl AlbumActions::DesktopOpenUrl() {
 std::function<void()> AlbumActions::DesktopBeep() {
     return [] { QApplication::beep(); };
 }
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace kestor {
+
 // Uploads the album folder (ending with "/") to a web server: the FTP Site
 // Manager, then the transfer dialog, with their own messages.
 using UploadAction = std::function<void(const std::string& albumFolder)>;
@@ -29,3 +31,5 @@ struct AlbumActions {
     static OpenUrl DesktopOpenUrl();
     static std::function<void()> DesktopBeep();
 };
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QWizardPage>
 
+namespace kestor {
+
 namespace {
 
 const char* const kAnonymousLogin = "anonymous";
@@ -248,3 +250,5 @@ void ConnectionWizard::AnonymousToggled(bool anonymous) {
     }
     password_->setEchoMode(anonymous ? QLineEdit::Normal : QLineEdit::Password);
 }
+
+} // namespace kestor

@@ -13,6 +13,8 @@ class QCheckBox;
 class QLineEdit;
 class QWizardPage;
 
+namespace kestor {
+
 class ConnectionWizard : public QWizard {
     Q_OBJECT
 
@@ -56,3 +58,5 @@ private:
     QLineEdit* remoteFolder_ = nullptr;
     QCheckBox* connectNow_ = nullptr;
 };
+
+} // namespace kestor

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+namespace kestor {
+
 QString WithoutMnemonic(const QString& text) {
     QString plain;
     plain.reserve(text.size());
@@ -24,3 +26,5 @@ void LabelField(QLabel* label, QWidget* field) {
 void NameAfterText(QAbstractButton* button) {
     button->setAccessibleName(WithoutMnemonic(button->text()));
 }
+
+} // namespace kestor

@@ -8,6 +8,8 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 
+namespace kestor {
+
 // The text without its mnemonic markers ("&&" stays a single "&").
 QString WithoutMnemonic(const QString& text);
 
@@ -17,3 +19,5 @@ void LabelField(QLabel* label, QWidget* field);
 
 // Names a button or check box after its own text.
 void NameAfterText(QAbstractButton* button);
+
+} // namespace kestor

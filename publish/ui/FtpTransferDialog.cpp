@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -247,3 +249,5 @@ void FtpTransferDialog::Finish(const FtpTransferResult& result) {
     }
     done(QDialog::Rejected);
 }
+
+} // namespace kestor

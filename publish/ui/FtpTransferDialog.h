@@ -29,6 +29,9 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace kestor {
+
 class TransferAnimation;
 
 enum class FtpTransferStart {
@@ -113,3 +116,5 @@ private:
     // rest of the dialog still exists.
     FtpUploader uploader_;
 };
+
+} // namespace kestor

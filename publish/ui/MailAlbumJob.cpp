@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace kestor {
+
 // What the worker and the job share. The worker reaches the job only through
 // Job, under Lock, so a job that is being destroyed is never called.
 struct MailAlbumJob::Shared {
@@ -95,3 +97,5 @@ void MailAlbumJob::Finish(bool sent, const KeptMessages& messages) {
     running_ = false;
     Q_EMIT Finished(sent);
 }
+
+} // namespace kestor

@@ -21,6 +21,8 @@
 
 class QWidget;
 
+namespace kestor {
+
 struct MailAlbumRequest {
     std::string AlbumFolder;
     std::string ArchiveTitle; // the archive is "<title>.zip", "MyAlbum.zip" when empty
@@ -58,3 +60,5 @@ private:
     std::shared_ptr<Shared> shared_;
     bool running_ = false;
 };
+
+} // namespace kestor

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+namespace kestor {
+
 MailBusyPanel::MailBusyPanel(MailAlbumJob& job, QWidget* parent) : QWidget(parent) {
     setObjectName("mailBusy");
     auto* text = new QLabel(tr("Packing the album for the mail client..."), this);
@@ -35,3 +37,5 @@ void MailBusyPanel::ShowIdle() {
     hide();
     window()->unsetCursor();
 }
+
+} // namespace kestor

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+namespace kestor {
+
 class MailAlbumJob;
 
 class MailBusyPanel : public QWidget {
@@ -17,3 +19,5 @@ private:
     void ShowBusy();
     void ShowIdle();
 };
+
+} // namespace kestor

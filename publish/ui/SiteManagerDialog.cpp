@@ -21,6 +21,8 @@
 
 #include <iterator>
 
+namespace kestor {
+
 namespace {
 
 const char* const kAnonymousLogin = "anonymous";
@@ -418,3 +420,5 @@ void SiteManagerDialog::ConnectIfPossible() {
     if (host_->text().isEmpty()) return;
     accept();
 }
+
+} // namespace kestor

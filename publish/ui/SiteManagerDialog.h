@@ -23,6 +23,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace kestor {
+
 class SiteManagerDialog : public QDialog {
     Q_OBJECT
 
@@ -103,3 +105,5 @@ private:
     QPushButton* wizard_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
+
+} // namespace kestor

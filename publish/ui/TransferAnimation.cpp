@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kestor {
+
 namespace {
 
 constexpr int kPagesInFlight = 3;
@@ -118,3 +120,5 @@ void TransferAnimation::PaintPage(QPainter& painter, const QPointF& centre, qrea
     }
     painter.restore();
 }
+
+} // namespace kestor

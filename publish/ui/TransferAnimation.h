@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace kestor {
+
 class TransferAnimation : public QWidget {
     Q_OBJECT
 
@@ -35,3 +37,5 @@ private:
     QTimer timer_;
     int frame_ = 0;
 };
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+namespace kestor {
+
 namespace {
 
 // One upload at a time: the buttons that start it may be clicked again while
@@ -60,3 +62,5 @@ bool UploadAlbum(QWidget* parent, const std::string& albumFolder, const MessageP
          QObject::tr("Files has been uploaded successfully"));
     return true;
 }
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace kestor {
+
 // Uploads every file below `albumFolder` to the site the user connects to.
 // True when every file arrived. A second call while one is running (a double
 // click on the button) returns false at once and shows nothing.
@@ -21,3 +23,5 @@ bool UploadAlbum(QWidget* parent, const std::string& albumFolder,
 // of earlier uploads in the configuration folder, so that only changed files
 // are sent.
 FtpTransferSettings TransferSettingsFor(const CFtpSite& site, const std::string& albumFolder);
+
+} // namespace kestor

@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace kestor {
+
 namespace {
 
 // The two choices each take a quarter of the list's height.
@@ -142,3 +144,5 @@ void AlbumSettingDialog::Generate() {
     // right without filling in both pages again; Exit leaves.
     if (general == 0) accept();
 }
+
+} // namespace kestor

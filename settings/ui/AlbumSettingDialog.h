@@ -10,12 +10,15 @@
 
 #include <QDialog>
 
-class ChoiceEntryDelegate;
-class OptionsPage;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+
+namespace kestor {
+
+class ChoiceEntryDelegate;
+class OptionsPage;
 
 class AlbumSettingDialog : public QDialog {
     Q_OBJECT
@@ -62,3 +65,5 @@ private:
     QPushButton* generate_ = nullptr;
     QPushButton* exit_ = nullptr;
 };
+
+} // namespace kestor

@@ -1,5 +1,7 @@
 #include "settings/ui/ChoiceEntryDelegate.h"
 
+namespace kestor {
+
 QSize ChoiceEntryDelegate::sizeHint(const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     return cell_.isValid() ? cell_ : QStyledItemDelegate::sizeHint(option, index);
@@ -13,3 +15,5 @@ void ChoiceEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     centred.rect.moveCenter(option.rect.center());
     QStyledItemDelegate::paint(painter, centred, index);
 }
+
+} // namespace kestor

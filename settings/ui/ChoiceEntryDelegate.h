@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+namespace kestor {
+
 class ChoiceEntryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -20,3 +22,5 @@ public:
 private:
     QSize cell_;
 };
+
+} // namespace kestor

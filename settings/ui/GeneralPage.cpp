@@ -20,6 +20,8 @@
 #include <climits>
 #include <ctime>
 
+namespace kestor {
+
 namespace {
 
 constexpr int kLayoutNumberMin = 1;
@@ -298,3 +300,5 @@ int GeneralPage::Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cle
     if (result != 0 && !message.empty()) ShowSettingsError(prompt, this, FromUtf8(message));
     return result;
 }
+
+} // namespace kestor

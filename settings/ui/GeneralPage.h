@@ -14,11 +14,14 @@
 #include <functional>
 #include <string>
 
-class ImagePreviewStatic;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace kestor {
+
+class ImagePreviewStatic;
 
 // Why `folder` must not be emptied before a run over the album (it holds the
 // album's photos or project file, or is a folder never emptied), as a message
@@ -98,3 +101,5 @@ private:
     QCheckBox* addSubFolder_ = nullptr;
     QLineEdit* output_ = nullptr;
 };
+
+} // namespace kestor

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace kestor {
+
 namespace {
 
 // The shipped previews are 200 x 150; the control asks for that much room.
@@ -57,3 +59,5 @@ void ImagePreviewStatic::Show(QImage image) {
     image_ = std::move(image);
     update();
 }
+
+} // namespace kestor

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace kestor {
+
 class ImagePreviewStatic : public QFrame {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ private:
 
     QImage image_;
 };
+
+} // namespace kestor

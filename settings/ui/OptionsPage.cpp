@@ -17,6 +17,8 @@
 
 #include <climits>
 
+namespace kestor {
+
 namespace {
 
 enum Column { PropertyColumn = 0, ValueColumn = 1 };
@@ -188,3 +190,5 @@ void OptionsPage::Apply() {
     // back, and a run that keeps images comes out the same as a full one.
     profile.SetFullRegeneration(fullRegeneration_->isChecked());
 }
+
+} // namespace kestor

@@ -16,6 +16,8 @@ class QComboBox;
 class QLineEdit;
 class QTableWidget;
 
+namespace kestor {
+
 class OptionsPage : public QWidget {
     Q_OBJECT
 public:
@@ -56,3 +58,5 @@ private:
     QLineEdit* quality_ = nullptr;
     QCheckBox* fullRegeneration_ = nullptr;
 };
+
+} // namespace kestor

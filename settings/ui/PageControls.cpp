@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace kestor {
+
 const char kSettingsMessageTitle[] = "Brackenly Web Album";
 
 QString FromUtf8(const std::string& text) {
@@ -33,3 +35,5 @@ void ShowSettingsError(const MessagePrompt& prompt, QWidget* parent, const QStri
     request.Buttons = QMessageBox::Ok;
     prompt(parent, request);
 }
+
+} // namespace kestor

@@ -12,6 +12,8 @@
 class QLabel;
 class QWidget;
 
+namespace kestor {
+
 extern const char kSettingsMessageTitle[];
 
 QString FromUtf8(const std::string& text);
@@ -25,3 +27,5 @@ QLabel* MakeCaption(const QString& text, QWidget* control, QWidget* parent);
 
 // Shows `text` with OK only (an error the user can do nothing about here).
 void ShowSettingsError(const MessagePrompt& prompt, QWidget* parent, const QString& text);
+
+} // namespace kestor

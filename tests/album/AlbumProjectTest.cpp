@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace kestor;
+
 namespace {
 
 std::vector<std::string> LabelsOf(const AlbumFolder& folder) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestor;
+
 TEST(BrowsedFolderTest, ListsPictureFilesAsNamedOnDisk) {
     AlbumTestFolder disk("browse");
     for (const char* name : {"b.gif", "Photo.JPG", "a.jpg", "notes.txt", "d.gif/inner.jpg"})

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace {
 
 std::string FileBytes(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestor;
+
 TEST(PictureFilesTest, TellsPicturesByTheirLastExtension) {
     struct Case {
         const char* name;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace kestor;
+
 namespace {
 
 std::string ReadText(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sys/stat.h>
 
+using namespace kestor;
+
 namespace {
 
 // What a view would see, collected from the loader thread.

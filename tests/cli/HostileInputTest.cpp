@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

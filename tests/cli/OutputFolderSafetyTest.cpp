@@ -25,6 +25,8 @@
 #include <set>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

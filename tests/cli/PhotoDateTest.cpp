@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

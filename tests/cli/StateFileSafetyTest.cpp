@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

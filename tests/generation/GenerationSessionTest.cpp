@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace kestor;
+
 namespace pipelinetest {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kestor;
+
 TEST(OutputNamesTest, BaseNameDropsDirectoryAndLastExtension) {
     EXPECT_EQ(PhotoBaseName("/photos/a.b.jpg"), "a.b");
     EXPECT_EQ(PhotoBaseName("/photos/IMG_1.JPG"), "IMG_1");

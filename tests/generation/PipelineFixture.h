@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace pipelinetest {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 namespace fs = std::filesystem;

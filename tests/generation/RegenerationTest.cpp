@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 namespace fs = std::filesystem;

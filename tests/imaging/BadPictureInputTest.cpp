@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 namespace {

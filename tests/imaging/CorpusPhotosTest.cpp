@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 namespace {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+using namespace kestor;
+
 using namespace imaging_test;
 namespace fs = std::filesystem;
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace kestor;
+
 namespace {
 
 std::string Value(const std::vector<ImageInfoGroup>& groups, const std::string& name) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 // ---------------------------------------------------------------- FitRect

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace kestor;
+
 namespace imaging_test {
 
 using vips::VImage;

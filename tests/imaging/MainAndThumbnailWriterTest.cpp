@@ -4,6 +4,8 @@
 
 #include <thread>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 class MainAndThumbnail : public ::testing::Test {

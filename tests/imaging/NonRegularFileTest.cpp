@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace kestor;
+
 namespace imaging_test {
 namespace {
 

@@ -14,6 +14,8 @@
 #include <array>
 #include <string>
 
+using namespace kestor;
+
 using namespace imaging_test;
 
 namespace {

@@ -14,6 +14,10 @@ program's folders include Qt, and a third-party library owned by one folder
 outside the graph: any public header, and the private ones of the folder they
 test. The declared dependencies themselves must form a DAG.
 
+Every source of a layer that holds code puts it in `namespace kestor` (or, for
+a file defining `main`, uses it), except the records that cross the engine's
+and the data library's interfaces: their C callers name them globally.
+
 Prints one line per fault, file:line first, and exits 1 if there is any.
 """
 
@@ -27,6 +31,11 @@ QT_HEADER = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|Q[A-Za-z0-9]+/.*|qt[a
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 # Outside every layer: what uses the layers without being part of the graph.
 CONSUMER_FOLDERS = ("tests", "bench")
+NAMESPACE = re.compile(r"^\s*(namespace\s+kestor\b|using\s+namespace\s+kestor\s*;)")
+# The records of the engine's and the data library's interfaces, left global.
+GLOBAL_FILES = ("datacask/include/", "engine/AlbumRecords.h", "engine/AlbumTree.h",
+                "engine/GenerationProgress.h", "engine/ImageInfo.h", "engine/KesConfig.h",
+                "engine/Vellumix.h")
 
 
 @dataclass
@@ -147,12 +156,27 @@ class Checker:
         if owner is None and not consumer:
             return
         path = os.path.join(self.source_dir, relative)
+        in_namespace = False
+        first_code = None  # line number of the first line that is neither comment nor preprocessor
         with open(path, encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 match = INCLUDE.match(line)
                 if match:
                     self.check_include(f"{relative}:{number}", owner, consumer, match.group(1),
                                        match.group(2))
+                if NAMESPACE.match(line):
+                    in_namespace = True
+                stripped = line.strip()
+                if first_code is None and stripped and not stripped.startswith(
+                        ("//", "/*", "*", "#")):
+                    first_code = number
+        if consumer or in_namespace or first_code is None:
+            return
+        if relative.startswith(GLOBAL_FILES):
+            return
+        self.fault(f"{relative}:{first_code}",
+                   "code outside namespace kestor; only the records of the engine's and the "
+                   "data library's interfaces stay global")
 
     def check_include(self, where, owner, consumer, bracket, included):
         if included.startswith("../") or "/../" in included:

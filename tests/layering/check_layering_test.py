@@ -46,6 +46,11 @@ CASES = [
     ("Qt in a test of core code", "tests/core/ATest.cpp", "#include <QTest>", "includes no Qt"),
     ("Qt in a test of a desktop folder", "tests/core/ui/PanelTest.cpp", "#include <QTest>", None),
     ("benchmark, any public header", "bench/speed/Bench.cpp", '#include "core/ui/Window.h"', None),
+    ("code in the namespace", "core/A.h", "namespace kestor {\nint f();\n}", None),
+    ("main using the namespace", "core/main.cpp", "using namespace kestor;\nint main() {}", None),
+    ("code outside the namespace", "core/A.h", "// A.\nint f();", "outside namespace kestor"),
+    ("record of the engine's interface", "engine/Vellumix.h", "struct Record {};", None),
+    ("test code in the global namespace", "tests/core/ATest.cpp", "int f();", None),
 ]
 
 
@@ -78,7 +83,7 @@ class CheckLayeringTest(unittest.TestCase):
                 else:
                     self.assertEqual(len(faults), 1, faults)
                     self.assertIn(expected, faults[0])
-                    self.assertTrue(faults[0].startswith(relative + ":1:"), faults[0])
+                    self.assertTrue(faults[0].startswith(relative + ":"), faults[0])
 
     def test_public_header_including_a_private_one_is_a_fault(self):
         faults = run_check({"core/Hidden.h": "#pragma once",

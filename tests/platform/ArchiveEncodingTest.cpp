@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 TEST(DirectoryListingTest, SortsCaseInsensitivelyWithCaseSensitiveTieBreak) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 Status Step(bool works, FailureCode code, const std::string& text) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

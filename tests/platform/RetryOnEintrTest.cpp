@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 // What one call of a system call returns: a result and the errno it leaves.

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace {
 
 // Whether `fd` still names an open descriptor of this process.

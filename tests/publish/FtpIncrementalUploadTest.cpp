@@ -17,6 +17,8 @@
 #include <random>
 #include <set>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

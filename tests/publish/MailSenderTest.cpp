@@ -12,6 +12,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

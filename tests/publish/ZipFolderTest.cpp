@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <set>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

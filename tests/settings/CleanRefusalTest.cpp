@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

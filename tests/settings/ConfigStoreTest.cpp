@@ -11,6 +11,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

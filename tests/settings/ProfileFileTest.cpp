@@ -13,6 +13,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 
 namespace {

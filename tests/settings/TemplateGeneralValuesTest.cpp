@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+using namespace kestor;
+
 namespace {
 
 struct ChoiceCase {

@@ -20,6 +20,8 @@
 
 #include <utility>
 
+using namespace kestor;
+
 using namespace wizard_test;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace kestor;
+
 class CommandRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

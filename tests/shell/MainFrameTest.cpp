@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace kestor;
+
 namespace {
 
 std::vector<std::string> Labels(const AlbumFolder& folder) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace kestor;
+
 using namespace wizard_test;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace kestor;
+
 namespace {
 
 // A thumbnail whose four quadrants have their own colours, so that a mix-up

@@ -14,6 +14,8 @@
 #include <QListView>
 #include <QTest>
 
+using namespace kestor;
+
 class WizardScreenshotsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kestor;
+
 namespace wizard_test {
 
 using ::PromptLog;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 struct AlbumActionsRecorder {
     std::vector<MessageRequest> Prompts;
     std::deque<QMessageBox::StandardButton> Answers;

@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+using namespace kestor;
+
 struct PromptLog {
     std::vector<MessageRequest> Requests;
     std::deque<QMessageBox::StandardButton> Answers;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 // A uniform 8-bit sRGB picture.
 inline Picture SolidTestPicture(int width, int height, double red, double green, double blue) {
     Picture picture;

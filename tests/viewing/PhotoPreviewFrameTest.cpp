@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace kestor;
+
 using namespace viewing_test;
 
 Q_DECLARE_METATYPE(PreviewCommand)

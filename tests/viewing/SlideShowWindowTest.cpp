@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace kestor;
+
 using namespace viewing_test;
 
 Q_DECLARE_METATYPE(Qt::Key)

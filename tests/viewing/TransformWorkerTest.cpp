@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace kestor;
+
 using namespace viewing_test;
 
 Q_DECLARE_METATYPE(std::vector<RotateFlipTurn>)

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 namespace viewing_test {
 
 // A uniform 8-bit RGB picture.

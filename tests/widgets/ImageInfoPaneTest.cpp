@@ -17,6 +17,8 @@
 
 #include <cstring>
 
+using namespace kestor;
+
 Q_DECLARE_METATYPE(ImageInfo)
 
 namespace {

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kestor;
+
 namespace {
 
 const char kTitle[] = "Brackenly Web Album";

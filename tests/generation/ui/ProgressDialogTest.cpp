@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace kestor;
+
 class ProgressDialogTest : public QObject {
     Q_OBJECT
 

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kestor;
+
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -22,6 +22,8 @@
 
 #include <random>
 
+using namespace kestor;
+
 namespace fs = std::filesystem;
 using namespace publish_ui_test;
 

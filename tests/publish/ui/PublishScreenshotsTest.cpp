@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace kestor;
+
 using namespace publish_ui_test;
 
 class PublishScreenshotsTest : public QObject {

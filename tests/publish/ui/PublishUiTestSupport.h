@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace kestor;
+
 extern char** environ;
 
 namespace publish_ui_test {

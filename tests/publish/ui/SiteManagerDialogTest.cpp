@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace kestor;
+
 using namespace publish_ui_test;
 
 namespace {

@@ -36,6 +36,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kestor;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Brackenly Web Album");

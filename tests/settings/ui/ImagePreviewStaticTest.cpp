@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace kestor;
+
 namespace {
 
 // Blue, with a red top-left quarter: where the quarter lands shows the stretch.

@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+using namespace kestor;
+
 class OptionsPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
