@@ -68,7 +68,8 @@ void AlbumProject::RemoveObserver(AlbumProjectObserver* observer) {
 template <typename Call> void AlbumProject::Notify(Call call) {
     // A copy: a listener may remove itself while being told.
     std::vector<AlbumProjectObserver*> observers = observers_;
-    for (AlbumProjectObserver* observer : observers) call(*observer);
+    for (AlbumProjectObserver* observer : observers)
+        call(*observer);
 }
 
 int AlbumProject::ImportFolder(const std::string& path, bool includeSubfolders) {
@@ -186,7 +187,8 @@ size_t AlbumProject::RemoveImages(AlbumFolder& folder, std::vector<size_t> indic
     size_t end = indices.size();
     while (end > 0) {
         size_t begin = end - 1;
-        while (begin > 0 && indices[begin - 1] + 1 == indices[begin]) --begin;
+        while (begin > 0 && indices[begin - 1] + 1 == indices[begin])
+            --begin;
         size_t first = indices[begin];
         size_t count = end - begin;
         Notify([&](AlbumProjectObserver& o) { o.ImagesAboutToBeRemoved(folder, first, count); });
@@ -259,6 +261,8 @@ const AlbumFolder* AlbumProject::Data(AlbumTreeItem item) const {
     return node ? &node->folder_ : nullptr;
 }
 
-std::string AlbumProject::LabelFromFileName(const std::string& path) { return FileStemOf(path); }
+std::string AlbumProject::LabelFromFileName(const std::string& path) {
+    return FileStemOf(path);
+}
 
 } // namespace kestor

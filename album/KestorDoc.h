@@ -23,17 +23,17 @@ class ThumbnailLoader;
 
 // What SelectImage did, for the views to follow.
 struct SelectOutcome {
-    bool Changed = false;     // another picture (or none) is selected now
-    bool Decoded = false;     // CurrentPicture holds the selected picture
-    bool InfoRead = false;    // CurrentInfo describes it (the info pane may refresh)
+    bool Changed = false;  // another picture (or none) is selected now
+    bool Decoded = false;  // CurrentPicture holds the selected picture
+    bool InfoRead = false; // CurrentInfo describes it (the info pane may refresh)
 };
 
 // What saving the turned picture over its file did.
 enum class SaveOutcome {
-    NoPicture,   // nothing selected: nothing asked, nothing written
-    NoEncoder,   // the file's type cannot be written (anything but bmp, jpg, gif)
-    Failed,      // the write failed; the file and the picture are as they were
-    Saved,       // written, and the picture reloaded from the file
+    NoPicture, // nothing selected: nothing asked, nothing written
+    NoEncoder, // the file's type cannot be written (anything but bmp, jpg, gif)
+    Failed,    // the write failed; the file and the picture are as they were
+    Saved,     // written, and the picture reloaded from the file
 };
 
 class CKestorDoc {

@@ -9,9 +9,9 @@ namespace {
 bool IsExactPictureExtension(const std::string& extension) {
     // The classic formats, and what cameras and phones write today; every one
     // is read through the image library and written out as JPEG.
-    static const std::array<const char*, 13> kExact = {
-        "dib", "gif", "bmp", "emf", "jpe",  "tif", "wmf",
-        "jpg", "png", "webp", "heic", "heif", "avif"};
+    static const std::array<const char*, 13> kExact = {"dib",  "gif",  "bmp", "emf", "jpe",
+                                                       "tif",  "wmf",  "jpg", "png", "webp",
+                                                       "heic", "heif", "avif"};
     for (const char* known : kExact)
         if (extension == known) return true;
     return false;

@@ -60,7 +60,7 @@ void ThumbnailLoader::Run() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
-            if (!pending_) return;  // stopped while idle
+            if (!pending_) return; // stopped while idle
             request = std::move(*pending_);
             pending_.reset();
         }
@@ -78,8 +78,8 @@ void ThumbnailLoader::RunLoad(const Request& request) {
     for (size_t row = 0; row < names.size() && !cancel_; ++row)
         if (callbacks_.RowInserted) callbacks_.RowInserted(request.Number, row, names[row]);
 
-    std::string prefix = request.Folder.empty() ? std::string()
-                                                : EnsureTrailingSeparator(request.Folder);
+    std::string prefix =
+        request.Folder.empty() ? std::string() : EnsureTrailingSeparator(request.Folder);
     for (size_t row = 0; row < names.size() && !cancel_; ++row) {
         Picture thumbnail;
         if (MakeThumbnailFromFile(prefix + names[row], thumbnail, scale_.load()) != 0)

@@ -63,6 +63,6 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace
 
 } // namespace kestor

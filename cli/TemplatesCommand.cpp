@@ -47,12 +47,14 @@ int ListTemplates(bool json) {
                   << "\n  layout: ";
         if (info.RowItems == kNoLayoutCount && info.ColumnItems == kNoLayoutCount)
             std::cout << "fixed by the template";
-        else std::cout << info.RowItems << " rows x " << info.ColumnItems << " columns";
+        else
+            std::cout << info.RowItems << " rows x " << info.ColumnItems << " columns";
         std::cout << "\n  sizes: image " << choice.MainImgWidth << ", thumbnail "
                   << choice.ThumbImgWidth << "\n  EXIF panel: " << (info.ExifInfo ? "yes" : "no")
                   << "\n  styles:";
         if (choice.Styles.empty()) std::cout << " none";
-        for (const std::string& style : choice.Styles) std::cout << " " << style;
+        for (const std::string& style : choice.Styles)
+            std::cout << " " << style;
         std::cout << "\n";
     }
     return kExitOk;
@@ -68,6 +70,6 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace
 
 } // namespace kestor

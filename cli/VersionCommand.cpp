@@ -20,6 +20,6 @@ CommandRegistration registration{{
     },
 }};
 
-}  // namespace
+} // namespace
 
 } // namespace kestor

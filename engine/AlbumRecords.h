@@ -25,6 +25,6 @@ struct AlbumFolder {
     // Album-relative path, each component followed by "/": "Trip/", "Trip/Day1/".
     // Empty for the empty album's root.
     std::string FolderPath;
-    std::vector<std::string> ImagePaths;  // source file of each photo
-    std::vector<AlbumImage> Images;       // same length and order as ImagePaths
+    std::vector<std::string> ImagePaths; // source file of each photo
+    std::vector<AlbumImage> Images;      // same length and order as ImagePaths
 };

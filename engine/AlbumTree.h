@@ -6,7 +6,7 @@
 
 #include <string>
 
-using AlbumTreeItem = const void*;  // opaque; nullptr means "no item"
+using AlbumTreeItem = const void*; // opaque; nullptr means "no item"
 
 class IAlbumTree {
 public:

@@ -30,14 +30,18 @@ std::string DistanceText(float distance) {
 
 std::string MeteringModeText(int32_t mode) {
     switch (mode) {
-    case 2: return "center weight";
-    case 3: return "spot";
-    case 5: return "matrix";
-    default: return std::string();
+    case 2:
+        return "center weight";
+    case 3:
+        return "spot";
+    case 5:
+        return "matrix";
+    default:
+        return std::string();
     }
 }
 
-}  // namespace
+} // namespace
 
 ExifTexts FormatExifTexts(const ImageInfo& info) {
     ExifTexts texts;

@@ -19,7 +19,7 @@ bool EnsureFolder(const std::string& folder) {
     return fs::is_directory(folder, error);
 }
 
-}  // namespace
+} // namespace
 
 int CopyFolder(const std::string& source, const std::string& target, bool recurse) {
     std::error_code error;
@@ -32,7 +32,7 @@ int CopyFolder(const std::string& source, const std::string& target, bool recurs
         std::string to = targetFolder + entry.Name;
         if (!entry.IsDirectory) {
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-            continue;  // a file that cannot be copied does not stop the copy
+            continue; // a file that cannot be copied does not stop the copy
         }
         if (!recurse || entry.Name[0] == '.') continue;
         if (CopyFolder(from, to, true) != 0) return -1;

@@ -36,7 +36,7 @@ struct ImageInfo {
     float Brightness;
     char Comments[1000];
     uint8_t IsExif;
-    float FileSize;  // kilobytes (bytes x 0.001)
+    float FileSize; // kilobytes (bytes x 0.001)
     char FileName[256];
     char FileDate[64];
 };

@@ -12,7 +12,7 @@
 constexpr int32_t kNoLayoutCount = 255;
 
 struct TemplateInfo {
-    std::string Name;  // template folder name under TemplatePath
+    std::string Name; // template folder name under TemplatePath
     int32_t Configured = 0;
     int32_t DefaultRowItems = 0;
     int32_t DefaultColumnItems = 0;
@@ -20,7 +20,7 @@ struct TemplateInfo {
     int32_t ColumnItems = 0; // kNoLayoutCount: the template takes no column count
     int32_t ExifInfo = 0;
     int32_t ThumbFilter = 0;
-    std::string FolderName;  // picture under res/folders; empty for none
+    std::string FolderName; // picture under res/folders; empty for none
 };
 
 struct CKesConfig {
@@ -35,14 +35,14 @@ struct CKesConfig {
     int32_t UpIconHeight = 0;
     int32_t ImageQuality = 75;
     int32_t ShowWizard = 1;
-    std::string OutputFolder;  // ends with "/"; computed, never saved
+    std::string OutputFolder; // ends with "/"; computed, never saved
     std::string Location;
     int32_t AddSubFolder = 1;
     std::string AlbumTitle = "My Album";
     std::string StyleName;
-    std::map<std::string, std::string> Properties;  // "CharSet", "WaterMark", ...
+    std::map<std::string, std::string> Properties; // "CharSet", "WaterMark", ...
     std::vector<TemplateInfo> Templates;
-    std::string TemplatePath;  // folder holding the template folders; ends with "/"
+    std::string TemplatePath; // folder holding the template folders; ends with "/"
 };
 
 // The chosen entry of Templates; nullptr when TemplateIndex names none.

@@ -18,9 +18,9 @@ const char* SystemName(const std::string& charset) {
         const char* system;
     };
     static const Alias kAliases[] = {
-        {"shift-jis", "SHIFT_JIS"},   {"ks_c_5601", "CP949"},   {"csISO2022JP", "ISO-2022-JP"},
-        {"ibm852", "CP852"},          {"ibm866", "CP866"},      {"x-euc", "EUC-JP"},
-        {"DIN_66003", "DIN_66003"},   {"NS_4551-1", "NS_4551-1"}, {"SEN_850200_B", "SEN_850200_B"},
+        {"shift-jis", "SHIFT_JIS"}, {"ks_c_5601", "CP949"},     {"csISO2022JP", "ISO-2022-JP"},
+        {"ibm852", "CP852"},        {"ibm866", "CP866"},        {"x-euc", "EUC-JP"},
+        {"DIN_66003", "DIN_66003"}, {"NS_4551-1", "NS_4551-1"}, {"SEN_850200_B", "SEN_850200_B"},
     };
     for (const Alias& alias : kAliases)
         if (strcasecmp(alias.windows, charset.c_str()) == 0) return alias.system;
@@ -93,7 +93,7 @@ void ResetShiftState(iconv_t cd, std::string& out) {
     out.append(buffer, static_cast<size_t>(next - buffer));
 }
 
-}  // namespace
+} // namespace
 
 std::string EncodePage(const std::string& utf8, const std::string& charset) {
     if (IsUtf8(charset)) return utf8;
@@ -102,7 +102,7 @@ std::string EncodePage(const std::string& utf8, const std::string& charset) {
 
     std::string out;
     out.reserve(utf8.size());
-    std::string input = utf8;  // iconv wants a mutable pointer
+    std::string input = utf8; // iconv wants a mutable pointer
     char* in = input.data();
     size_t left = input.size();
     while (left > 0) {

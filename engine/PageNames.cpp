@@ -13,7 +13,8 @@ std::string IndexPageName(int n, bool frameMode) {
 std::string IndexResPath(const std::string& folderPath) {
     size_t slashes = static_cast<size_t>(std::count(folderPath.begin(), folderPath.end(), '/'));
     std::string path;
-    for (size_t i = 1; i < slashes; ++i) path += "../";
+    for (size_t i = 1; i < slashes; ++i)
+        path += "../";
     return path + "res/";
 }
 

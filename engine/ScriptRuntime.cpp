@@ -75,7 +75,9 @@ const JSFunctionSpec kGlobalFunctions[] = {
     JS_FS_END,
 };
 
-std::string OrNull(const char* text) { return text ? std::string(text) : std::string("(null)"); }
+std::string OrNull(const char* text) {
+    return text ? std::string(text) : std::string("(null)");
+}
 
 std::string FormatErrorReport(const std::string& fileName, unsigned line,
                               const std::string& lineBuffer, const std::string& token,
@@ -92,7 +94,7 @@ std::string FormatErrorReport(const std::string& fileName, unsigned line,
     return text;
 }
 
-}  // namespace
+} // namespace
 
 JSString* NewScriptString(JSContext* cx, const std::string& text) {
     std::string valid = RepairUtf8(text);
@@ -109,8 +111,8 @@ bool ScriptRuntime::Create() {
         return false;
     }
     JS::RealmOptions options;
-    JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr,
-                                                   JS::FireOnNewGlobalHook, options));
+    JS::RootedObject global(
+        cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
     if (!global) {
         JS_DestroyContext(cx);
         return false;
@@ -129,7 +131,7 @@ bool ScriptRuntime::Create() {
 
 void ScriptRuntime::Destroy() {
     if (!cx_) return;
-    global_.reset();  // roots go before their context
+    global_.reset(); // roots go before their context
     JS::LeaveRealm(cx_, previousRealm_);
     JS_DestroyContext(cx_);
     cx_ = nullptr;

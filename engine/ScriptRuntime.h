@@ -36,8 +36,7 @@ public:
 
     // Runs one script block. fileName and firstLine are what error reports show.
     // On failure the error text holds the report.
-    bool Evaluate(const char* text, size_t length, const std::string& fileName,
-                  unsigned firstLine);
+    bool Evaluate(const char* text, size_t length, const std::string& fileName, unsigned firstLine);
 
     JSContext* Context() const { return cx_; }
     JSObject* Global() const { return global_ ? global_->get() : nullptr; }

@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kMaxStyleText = 63;
 constexpr uint32_t kNameBuffer = 64;
 
-std::string Capped(const std::string& text) { return text.substr(0, kMaxStyleText); }
+std::string Capped(const std::string& text) {
+    return text.substr(0, kMaxStyleText);
+}
 
 struct ManagerDeleter {
     void operator()(IDataManager* manager) const { DeleteDataManager(manager); }
@@ -45,7 +47,8 @@ bool ReadName(IDataManager& manager, DataNode node, std::string& name) {
     return true;
 }
 
-bool ReadAttribute(IDataManager& manager, DataNode node, const char* attribute, std::string& value) {
+bool ReadAttribute(IDataManager& manager, DataNode node, const char* attribute,
+                   std::string& value) {
     TextBuffer text;
     if (manager.GetAttributeText(node, 0, attribute, &text) != 0) return false;
     value = text.str();
@@ -117,7 +120,7 @@ int ReadZone(IDataManager& manager, DataNode zone, StyleRecord& style) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int ReadStyleDescription(const std::string& path, StyleRecord& style) {
     style.LoadResult = -1;

@@ -9,13 +9,13 @@ namespace kestor {
 
 struct BorderStyle {
     int32_t Size = 0;
-    std::string Color;  // at most 63 characters each, as the record always held
+    std::string Color; // at most 63 characters each, as the record always held
     std::string Name;
     std::string Style;
 };
 
 struct StyleRecord {
-    int32_t LoadResult = -1;  // 0 once a description was read whole
+    int32_t LoadResult = -1; // 0 once a description was read whole
     BorderStyle Main;
     BorderStyle Thumb;
 

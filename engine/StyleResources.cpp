@@ -24,7 +24,7 @@ int CopyBorderFolder(const CKesConfig& config, const std::string& borderName) {
     return CopyFolder(source, target, true);
 }
 
-}  // namespace
+} // namespace
 
 int ApplyStyle(const CKesConfig& config, const TemplateInfo& chosen, StyleRecord& style) {
     style = StyleRecord();
@@ -54,7 +54,7 @@ int CopyTemplateResources(const CKesConfig& config, const TemplateInfo& chosen) 
     fs::copy_file(base + ".css", target + "/styles.css", fs::copy_options::overwrite_existing,
                   error);
     if (error) return -1;
-    CopyFolder(base, target + "/" + config.StyleName + "/", true);  // optional
+    CopyFolder(base, target + "/" + config.StyleName + "/", true); // optional
     return 0;
 }
 

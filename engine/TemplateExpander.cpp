@@ -48,7 +48,7 @@ size_t FindClosingTag(const std::string& text, size_t from) {
 struct Block {
     size_t scriptBegin = 0;
     size_t scriptEnd = 0;
-    size_t end = 0;  // just past the closing tag
+    size_t end = 0; // just past the closing tag
 };
 
 // The script block opening at `open`, if there is one.
@@ -63,7 +63,7 @@ bool FindBlock(const std::string& text, size_t open, Block& block) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ExpandTemplate(const std::string& text, std::string& page, const BlockRunner& runBlock) {
     unsigned lineFeeds = 0;

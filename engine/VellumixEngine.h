@@ -48,7 +48,7 @@ private:
     GenerationProgress* progress_ = nullptr;
     const TemplateInfo* chosen_ = nullptr;
 
-    std::string templates_[3];  // index, main, frame
+    std::string templates_[3]; // index, main, frame
     bool templateLoaded_[3] = {false, false, false};
     bool frameMode_ = false;
 

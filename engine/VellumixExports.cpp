@@ -6,6 +6,10 @@
 
 using namespace kestor;
 
-VELLUMIX_API IVellumix* VX_CreateVellumix() { return new (std::nothrow) VellumixEngine(); }
+VELLUMIX_API IVellumix* VX_CreateVellumix() {
+    return new (std::nothrow) VellumixEngine();
+}
 
-VELLUMIX_API void VX_DeleteVellumix(IVellumix* engine) { delete engine; }
+VELLUMIX_API void VX_DeleteVellumix(IVellumix* engine) {
+    delete engine;
+}

@@ -9,7 +9,7 @@ namespace kestor {
 GeneratedAlbum::GeneratedAlbum(const IAlbumTree& album, const KeepPhoto& keep) {
     if (AlbumTreeItem root = album.Root())
         root_ = Copy(album, root, keep, OutputFolderPaths(album));
-    if (!root_) root_ = std::make_unique<Node>();  // an empty album still has a root
+    if (!root_) root_ = std::make_unique<Node>(); // an empty album still has a root
 }
 
 GeneratedAlbum::~GeneratedAlbum() = default;
@@ -61,7 +61,9 @@ bool GeneratedAlbum::HasChildren(AlbumTreeItem item) const {
     return !AsNode(item)->Children.empty();
 }
 
-std::string GeneratedAlbum::Text(AlbumTreeItem item) const { return AsNode(item)->Text; }
+std::string GeneratedAlbum::Text(AlbumTreeItem item) const {
+    return AsNode(item)->Text;
+}
 
 const AlbumFolder* GeneratedAlbum::Data(AlbumTreeItem item) const {
     return AsNode(item)->Folder.get();

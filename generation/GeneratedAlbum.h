@@ -38,7 +38,7 @@ public:
 private:
     struct Node {
         std::string Text;
-        std::unique_ptr<AlbumFolder> Folder;  // none when the original had none
+        std::unique_ptr<AlbumFolder> Folder; // none when the original had none
         std::vector<std::unique_ptr<Node>> Children;
         const Node* NextSibling = nullptr;
     };

@@ -45,11 +45,15 @@ void AddChildPaths(const IAlbumTree& album, AlbumTreeItem item, const std::strin
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string PhotoBaseName(const std::string& sourcePath) { return FileStemOf(sourcePath); }
+std::string PhotoBaseName(const std::string& sourcePath) {
+    return FileStemOf(sourcePath);
+}
 
-std::string OutputName(const std::string& nameFromDisk) { return RepairUtf8(nameFromDisk); }
+std::string OutputName(const std::string& nameFromDisk) {
+    return RepairUtf8(nameFromDisk);
+}
 
 std::vector<std::string> UniqueBaseNames(const std::vector<std::string>& sourcePaths) {
     std::vector<std::string> bases;

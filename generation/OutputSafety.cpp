@@ -23,7 +23,7 @@ template <typename Visit>
 void ForEachFolder(const IAlbumTree& album, AlbumTreeItem item, const Visit& visit) {
     if (!item) return;
     const AlbumFolder* folder = album.Data(item);
-    if (!folder) return;  // skipped with its children, as the run does
+    if (!folder) return; // skipped with its children, as the run does
     visit(*folder);
     for (AlbumTreeItem child = album.FirstChild(item); child; child = album.NextSibling(child))
         ForEachFolder(album, child, visit);
@@ -75,7 +75,7 @@ std::string FirstReplacedIn(const std::string& directory) {
     return std::string();
 }
 
-}  // namespace
+} // namespace
 
 std::string AlbumPhotoInside(const IAlbumTree& album, const std::string& folder) {
     return PhotoInsideAny(album, {ResolvedPath(folder)});

@@ -17,7 +17,7 @@ void Measure(const std::string& path, int32_t& width, int32_t& height) {
     height = picture.Height();
 }
 
-}  // namespace
+} // namespace
 
 void MeasureTemplateIcons(CKesConfig& config) {
     std::string res;

@@ -18,7 +18,7 @@ void CountFolder(const IAlbumTree& album, AlbumTreeItem item, int pageSize, Gene
     if (pageSize > 0) work.Pages += (children + photos + pageSize - 1) / pageSize;
 }
 
-}  // namespace
+} // namespace
 
 GenerationWork CountGenerationWork(const IAlbumTree& album, int pageSize) {
     GenerationWork work;

@@ -8,8 +8,8 @@
 namespace kestor {
 
 struct GenerationWork {
-    int32_t Images = 0;  // main images (each with its thumbnail)
-    int32_t Pages = 0;   // photo pages and index pages
+    int32_t Images = 0; // main images (each with its thumbnail)
+    int32_t Pages = 0;  // photo pages and index pages
 };
 
 // Counts from the root in tree order: each folder's photos (one image and one

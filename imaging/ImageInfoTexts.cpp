@@ -8,9 +8,9 @@ namespace kestor {
 namespace {
 
 const char* const kExifRowNames[] = {
-    "Camera make",        "Camera model",       "Date/Time",    "X resolution (dpi)",
-    "Y resolution (dpi)", "Flash used",         "Focal length", "CCD width",
-    "Exposure time",      "Aperture",           "Metering mode",
+    "Camera make",        "Camera model", "Date/Time",     "X resolution (dpi)",
+    "Y resolution (dpi)", "Flash used",   "Focal length",  "CCD width",
+    "Exposure time",      "Aperture",     "Metering mode",
 };
 constexpr size_t kExifRowCount = sizeof kExifRowNames / sizeof kExifRowNames[0];
 
@@ -106,9 +106,8 @@ std::vector<ImageInfoGroup> FormatImageInfo(const ImageInfo& info) {
         MillimetresText(info.FocalLength),
         MillimetresText(info.CCDWidth * 25.4f),
         ExposureTimeText(info.ExposureTime),
-        info.ApertureFNumber == 0
-            ? std::string()
-            : Format("f/%3.1f", static_cast<double>(info.ApertureFNumber)),
+        info.ApertureFNumber == 0 ? std::string()
+                                  : Format("f/%3.1f", static_cast<double>(info.ApertureFNumber)),
         MeteringModeText(info.MeteringMode),
     };
     for (size_t i = 0; i < kExifRowCount; ++i)

@@ -16,8 +16,8 @@ struct ImageInfoRow {
 };
 
 struct ImageInfoGroup {
-    std::string Caption;      // "General", or "Exif Info:   Y" / "Exif Info:   N"
-    std::string Description;  // "image format, size", "For digital cameras"
+    std::string Caption;     // "General", or "Exif Info:   Y" / "Exif Info:   N"
+    std::string Description; // "image format, size", "For digital cameras"
     std::vector<ImageInfoRow> Rows;
 };
 
@@ -29,8 +29,8 @@ std::vector<ImageInfoGroup> EmptyImageInfoTexts();
 std::vector<ImageInfoGroup> FormatImageInfo(const ImageInfo& info);
 
 // The single values, for callers that show one of them.
-std::string FileSizeText(float kilobytes);               // "%.2f KB"
-std::string ExposureTimeText(float seconds);             // "0.004 s (1/250)"
-std::string MeteringModeText(int mode);                  // "center weight", ...
+std::string FileSizeText(float kilobytes);   // "%.2f KB"
+std::string ExposureTimeText(float seconds); // "0.004 s (1/250)"
+std::string MeteringModeText(int mode);      // "center weight", ...
 
 } // namespace kestor

@@ -7,7 +7,7 @@ namespace kestor {
 
 struct Picture {
     vips::VImage Image;
-    double XResolution = 96.0;  // dots per inch
+    double XResolution = 96.0; // dots per inch
     double YResolution = 96.0;
 
     int Width() const { return Image.width(); }

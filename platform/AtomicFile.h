@@ -16,11 +16,11 @@ constexpr mode_t kPrivateFileMode = 0600;
 constexpr mode_t kDefaultFileMode = 0666;
 
 struct AtomicWriteOptions {
-    mode_t Mode = kDefaultFileMode;  // less the umask
+    mode_t Mode = kDefaultFileMode; // less the umask
     // Flush the file and its folder to disk. State files want it; generated
     // album images, thousands of files that a run can make again, do not.
     bool Sync = true;
-    bool CreateFolder = true;  // create the folder (and its parents) when missing
+    bool CreateFolder = true; // create the folder (and its parents) when missing
 };
 
 // Replaces `path` with the `size` bytes at `data`. False on any failure, in

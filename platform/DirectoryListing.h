@@ -9,7 +9,7 @@
 namespace kestor {
 
 struct DirectoryEntry {
-    std::string Name;  // as listed, case kept
+    std::string Name; // as listed, case kept
     bool IsDirectory = false;
 };
 

@@ -41,7 +41,8 @@ std::string ResolvedPath(const std::string& path) {
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     std::string text =
         std::filesystem::weakly_canonical(absolute, error).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
     return text;
 }
 

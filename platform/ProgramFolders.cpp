@@ -19,7 +19,7 @@ std::string Environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 std::string HomeFolder() {
     std::string home = Environment("HOME");

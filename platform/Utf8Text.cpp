@@ -55,7 +55,7 @@ size_t ValidSequenceLength(const std::string& text, size_t i) {
     return length;
 }
 
-}  // namespace
+} // namespace
 
 std::string RepairUtf8(const std::string& text) {
     std::string out;

@@ -3,8 +3,8 @@
 #include "album/AlbumProject.h"
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumListView.h"
-#include "widgets/AppIcons.h"
 #include "shell/PhotoDescriptionDlg.h"
+#include "widgets/AppIcons.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -28,8 +28,8 @@ AlbumListFrame::AlbumListFrame(AlbumProject& project, QWidget* parent)
 
     QAction* fullScreen = AddCommand(AlbumListCommand::FullScreen, "fullscreen", tr("FullScreen"),
                                      tr("FullScreen View\nfull screen view"));
-    QAction* down = AddCommand(AlbumListCommand::MoveDown, "down", tr("Down"),
-                               tr("Move down\nmove down"));
+    QAction* down =
+        AddCommand(AlbumListCommand::MoveDown, "down", tr("Down"), tr("Move down\nmove down"));
     QAction* up = AddCommand(AlbumListCommand::MoveUp, "up", tr("Up"), tr("Move up\nmove up"));
     QAction* remove = AddCommand(AlbumListCommand::Delete, "delete", tr("Delete"),
                                  tr("Delete\ndelete selected item"));
@@ -37,7 +37,8 @@ AlbumListFrame::AlbumListFrame(AlbumProject& project, QWidget* parent)
                                    tr("Generate album\ngenerate album"));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    for (QAction* action : {up, down}) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction* action : {up, down})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     connect(fullScreen, &QAction::triggered, this, &AlbumListFrame::FullScreenRequested);
     connect(down, &QAction::triggered, this, &AlbumListFrame::MoveDown);

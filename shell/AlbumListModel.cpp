@@ -38,7 +38,7 @@ bool AlbumListModel::AddImages(const std::string& directory, const std::vector<s
         list[first + i] = thumbnails[i];
     if (!names.empty())
         Q_EMIT dataChanged(index(static_cast<int>(first), ImageColumn),
-                         index(static_cast<int>(first + names.size() - 1), ImageColumn));
+                           index(static_cast<int>(first + names.size() - 1), ImageColumn));
     LoadMissingThumbnails();
     return true;
 }
@@ -126,15 +126,15 @@ void AlbumListModel::ImagesAdded(const AlbumFolder& folder, size_t first, size_t
     if (&folder == folder_) endInsertRows();
 }
 
-void AlbumListModel::ImagesAboutToBeRemoved(const AlbumFolder& folder, size_t first,
-                                            size_t count) {
+void AlbumListModel::ImagesAboutToBeRemoved(const AlbumFolder& folder, size_t first, size_t count) {
     if (&folder == folder_)
         beginRemoveRows(QModelIndex(), static_cast<int>(first),
                         static_cast<int>(first + count - 1));
     std::vector<QPixmap>& list = ThumbnailsOf(folder);
     if (first < list.size())
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
-                   list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), first + count)));
+                   list.begin() +
+                       static_cast<std::ptrdiff_t>(std::min(list.size(), first + count)));
 }
 
 void AlbumListModel::ImagesRemoved(const AlbumFolder& folder, size_t, size_t) {
@@ -157,7 +157,7 @@ void AlbumListModel::ImagesSwapped(const AlbumFolder& folder, size_t) {
 void AlbumListModel::ImageChanged(const AlbumFolder& folder, size_t row) {
     if (&folder != folder_) return;
     Q_EMIT dataChanged(index(static_cast<int>(row), LabelColumn),
-                     index(static_cast<int>(row), CommentColumn));
+                       index(static_cast<int>(row), CommentColumn));
 }
 
 void AlbumListModel::LoadMissingThumbnails() {
@@ -204,7 +204,7 @@ void AlbumListModel::OnThumbnailReady(quint64 load, int requestRow, const QImage
     list[row] = pixmap;
     if (&folder == folder_)
         Q_EMIT dataChanged(index(static_cast<int>(row), ImageColumn),
-                         index(static_cast<int>(row), ImageColumn), {Qt::DecorationRole});
+                           index(static_cast<int>(row), ImageColumn), {Qt::DecorationRole});
 }
 
 } // namespace kestor

@@ -20,7 +20,7 @@ public:
 
     AlbumListModel* Model() const { return model_; }
     std::vector<size_t> SelectedRows() const;
-    int FirstSelectedRow() const;  // -1 when none
+    int FirstSelectedRow() const; // -1 when none
 
     // Sets the widths of the columns from the client width of the moment.
     void LayoutColumns();

@@ -31,7 +31,7 @@ constexpr int kImagePage = 1;
 struct MainFrameState {
     int ActivePage = kFolderPage;
     size_t HistoryCount = 0;
-    bool Generating = false;  // a generation run has not ended yet
+    bool Generating = false; // a generation run has not ended yet
 };
 
 // GenerateAlbum is the album list's decision (AlbumListCommandEnabled).
@@ -48,8 +48,8 @@ enum class AlbumListCommand {
 
 struct AlbumListState {
     size_t RowCount = 0;
-    std::vector<size_t> SelectedRows;  // ascending
-    bool AlbumPresent = false;         // the last import or load had sub-folders
+    std::vector<size_t> SelectedRows; // ascending
+    bool AlbumPresent = false;        // the last import or load had sub-folders
     bool HasCurrentFolder = false;
     size_t AlbumImageCount = 0;
     bool Generating = false;
@@ -67,7 +67,7 @@ enum class ThumbnailCommand {
 struct ThumbnailState {
     size_t RowCount = 0;
     size_t SelectedCount = 0;
-    bool HasCurrentFolder = false;  // an album folder is shown to add to
+    bool HasCurrentFolder = false; // an album folder is shown to add to
     bool Generating = false;
 };
 

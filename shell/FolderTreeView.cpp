@@ -76,8 +76,7 @@ FolderTreeView::FolderTreeView(QWidget* parent)
 
 QString FolderTreeView::DesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && QDir(desktop).exists() && desktop != QDir::homePath())
-        return desktop;
+    if (!desktop.isEmpty() && QDir(desktop).exists() && desktop != QDir::homePath()) return desktop;
     return QDir::homePath();
 }
 
@@ -102,8 +101,7 @@ void FolderTreeView::Rebuild() {
     model_->appendRow(root);
 
     root->appendRow(MakeItem(tr("Home"), QDir::homePath(), FolderIcon()));
-    root->appendRow(
-        MakeItem(tr("File System"), "/", ProviderIcon(QFileIconProvider::Computer)));
+    root->appendRow(MakeItem(tr("File System"), "/", ProviderIcon(QFileIconProvider::Computer)));
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady() && IsRemovableOrNetwork(volume))
             root->appendRow(MakeItem(volume.displayName(), volume.rootPath(),
@@ -128,7 +126,8 @@ void FolderTreeView::Populate(QStandardItem* item) {
     children.reserve(names.size());
     for (const QString& name : names)
         children.append(MakeItem(name, QDir(path).filePath(name), FolderIcon()));
-    for (QStandardItem* child : children) item->appendRow(child);
+    for (QStandardItem* child : children)
+        item->appendRow(child);
 }
 
 void FolderTreeView::SelectRoot() {

@@ -11,7 +11,7 @@
 
 namespace kestor {
 
-extern const QString kImageIndicesMimeType;  // "application/x-kestor-image-indices"
+extern const QString kImageIndicesMimeType; // "application/x-kestor-image-indices"
 
 QByteArray EncodeImageIndices(const std::vector<size_t>& indices);
 

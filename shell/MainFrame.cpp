@@ -16,7 +16,6 @@
 #include "shell/AlbumListModel.h"
 #include "shell/AlbumTreeBar.h"
 #include "shell/AlbumWizardFlow.h"
-#include "widgets/AppIcons.h"
 #include "shell/FolderTreeView.h"
 #include "shell/ImportFolderPromptDlg.h"
 #include "shell/ThumbnailLoaderBridge.h"
@@ -25,6 +24,7 @@
 #include "viewing/PhotoPreviewFrame.h"
 #include "viewing/SlideShowWindow.h"
 #include "viewing/TransformWorker.h"
+#include "widgets/AppIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,11 +121,11 @@ QAction* MainFrame::Action(MainCommand command) const {
 
 void MainFrame::BuildActions() {
     using C = MainCommand;
-    QAction* folderTab = MakeAction(C::ShowFolderTab, "folder", tr("Folder"), tr("Show the folders"));
+    QAction* folderTab =
+        MakeAction(C::ShowFolderTab, "folder", tr("Folder"), tr("Show the folders"));
     QAction* imageTab = MakeAction(C::ShowImageTab, "image", tr("Image"), tr("Show the picture"));
-    QAction* infoBar =
-        MakeAction(C::ImageInfoBar, "property", tr("Property"),
-                   tr("Show or hide the Image Property bar"));
+    QAction* infoBar = MakeAction(C::ImageInfoBar, "property", tr("Property"),
+                                  tr("Show or hide the Image Property bar"));
     infoBar->setToolTip(tr("Toggle Image Property Bar"));
     infoBar->setCheckable(true);
     QAction* refresh = MakeAction(C::Refresh, "", tr("Refresh"), tr("Refresh folder"));
@@ -133,18 +133,19 @@ void MainFrame::BuildActions() {
     QAction* import = MakeAction(C::ImportFolder, "import", tr("Import"),
                                  tr("Import the selected folder into the album"));
     import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    QAction* generate =
-        MakeAction(C::GenerateAlbum, "album", tr("Album"), tr("Generate album"));
+    QAction* generate = MakeAction(C::GenerateAlbum, "album", tr("Album"), tr("Generate album"));
     generate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     QAction* history =
         MakeAction(C::AlbumHistory, "history", tr("History"), tr("View album history"));
     history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    QAction* save = MakeAction(C::SaveAlbum, "saveas", tr("&Save album"), tr("Save the album project"));
+    QAction* save =
+        MakeAction(C::SaveAlbum, "saveas", tr("&Save album"), tr("Save the album project"));
     save->setShortcut(QKeySequence::Save);
-    QAction* load = MakeAction(C::LoadAlbum, "open", tr("&Load album"), tr("Load an album project"));
+    QAction* load =
+        MakeAction(C::LoadAlbum, "open", tr("&Load album"), tr("Load an album project"));
     load->setShortcut(QKeySequence::Open);
-    QAction* wizard = MakeAction(C::Wizard, "wizard", tr("&Wizard ..."),
-                                 tr("Make an album step by step"));
+    QAction* wizard =
+        MakeAction(C::Wizard, "wizard", tr("&Wizard ..."), tr("Make an album step by step"));
     QAction* help = MakeAction(C::Help, "help", tr("Help"), tr("Open the quick-start guide"));
     help->setShortcut(QKeySequence::HelpContents);
     MakeAction(C::About, "about", tr("&About Kestor..."),
@@ -241,7 +242,7 @@ void MainFrame::BuildSideBar() {
     auto* side = new QDockWidget(this);
     side->setObjectName("wnd");
     side->setWindowTitle(tr("Folders and picture"));
-    side->setTitleBarWidget(new QWidget(side));  // pages switch by command, not by tabs
+    side->setTitleBarWidget(new QWidget(side)); // pages switch by command, not by tabs
     side->setFeatures(QDockWidget::DockWidgetMovable);
     side->setAllowedAreas(Qt::AllDockWidgetAreas);
 
@@ -317,7 +318,7 @@ void MainFrame::ConnectPanes() {
 
 void MainFrame::SetMessagePrompt(MessagePrompt prompt) {
     prompt_ = prompt;
-    wizard_.reset();  // made again with the new prompt
+    wizard_.reset(); // made again with the new prompt
     albumList_->SetPrompt(prompt);
     preview_->SetMessagePrompt(prompt);
     slideShow_->SetMessagePrompt(prompt);
@@ -356,8 +357,8 @@ void MainFrame::UpdateActions() {
         action->setEnabled(MainCommandEnabled(command, state));
     // Generating is the album list's decision.
     Action(MainCommand::GenerateAlbum)
-        ->setEnabled(AlbumListCommandEnabled(AlbumListCommand::GenerateAlbum,
-                                             albumList_->CommandState()));
+        ->setEnabled(
+            AlbumListCommandEnabled(AlbumListCommand::GenerateAlbum, albumList_->CommandState()));
     // Shown pressed only where it can be pressed: a greyed, pressed button
     // reads as neither.
     QAction* infoBar = Action(MainCommand::ImageInfoBar);
@@ -374,9 +375,8 @@ void MainFrame::OnFolderSelected(const QString& path) {
     }
     thumbnailModel_->StartLoad(thumbnailLoader_->Loader().CurrentLoad());
     QApplication::restoreOverrideCursor();
-    statusBar()->showMessage(tr("%n picture(s) in %1", nullptr,
-                                static_cast<int>(doc_.FileNames().size()))
-                                 .arg(path));
+    statusBar()->showMessage(
+        tr("%n picture(s) in %1", nullptr, static_cast<int>(doc_.FileNames().size())).arg(path));
     if (preview_) preview_->PictureChanged(false);
 }
 
@@ -390,8 +390,8 @@ void MainFrame::OnThumbnailSelected(int row) {
     SetActivePage(kImagePage);
     preview_->PictureChanged(outcome.InfoRead);
     if (!outcome.Decoded)
-        statusBar()->showMessage(
-            tr("%1 could not be read as a picture").arg(QString::fromStdString(doc_.SelectedPath())));
+        statusBar()->showMessage(tr("%1 could not be read as a picture")
+                                     .arg(QString::fromStdString(doc_.SelectedPath())));
 }
 
 void MainFrame::AddBrowsedImages(const std::vector<size_t>& rows) {
@@ -405,8 +405,8 @@ void MainFrame::AddBrowsedImages(const std::vector<size_t>& rows) {
         pixmaps.push_back(thumbnailModel_->Thumbnail(static_cast<int>(row)));
     }
     if (!albumList_->Model()->AddImages(doc_.CurrentFolder(), names, pixmaps)) return;
-    statusBar()->showMessage(tr("%n photo(s) added to the album", nullptr,
-                                static_cast<int>(names.size())));
+    statusBar()->showMessage(
+        tr("%n photo(s) added to the album", nullptr, static_cast<int>(names.size())));
     UpdateActions();
 }
 
@@ -425,8 +425,8 @@ void MainFrame::ImportWithoutConfirmation(const QString& folder, bool includeSub
     QApplication::restoreOverrideCursor();
     AfterAlbumReplaced();
     if (!folder.isEmpty())
-        statusBar()->showMessage(tr("%n photo(s) imported", nullptr,
-                                    static_cast<int>(project_.AlbumImageCount())));
+        statusBar()->showMessage(
+            tr("%n photo(s) imported", nullptr, static_cast<int>(project_.AlbumImageCount())));
 }
 
 void MainFrame::AfterAlbumReplaced() {
@@ -442,9 +442,9 @@ bool MainFrame::LoadAlbum(const QString& path) {
     projectFile_.clear();
     if (Status loaded = LoadProject(project_, path.toStdString()); !loaded) {
         AfterAlbumReplaced();
-        Tell(QMessageBox::Warning, tr("The album project %1 could not be read: %2")
-                                       .arg(QDir::toNativeSeparators(path),
-                                            QString::fromStdString(loaded.Text())));
+        Tell(QMessageBox::Warning,
+             tr("The album project %1 could not be read: %2")
+                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(loaded.Text())));
         return false;
     }
     projectFile_ = path.toStdString();
@@ -455,8 +455,8 @@ bool MainFrame::LoadAlbum(const QString& path) {
 
 bool MainFrame::SaveAlbum(const QString& path) {
     if (!SaveProject(project_, path.toStdString())) {
-        Tell(QMessageBox::Warning,
-             tr("The album project could not be written to %1.").arg(QDir::toNativeSeparators(path)));
+        Tell(QMessageBox::Warning, tr("The album project could not be written to %1.")
+                                       .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     projectFile_ = path.toStdString();
@@ -483,7 +483,7 @@ void MainFrame::GenerateAlbum() {
     if (generating_ ||
         !AlbumListCommandEnabled(AlbumListCommand::GenerateAlbum, albumList_->CommandState()))
         return;
-    generating_ = true;  // a second click while the settings are open starts nothing
+    generating_ = true; // a second click while the settings are open starts nothing
     UpdateActions();
     AlbumSettingDialog settings(config_, this);
     settings.SetMessagePrompt(prompt_);
@@ -539,7 +539,7 @@ void MainFrame::OnAbout() {
 void MainFrame::OnHistory() {
     AlbumHistoryDialog dialog(history_, config_.AlbumTitle, PublishActions(), this);
     dialog.exec();
-    UpdateActions();  // records may have gone
+    UpdateActions(); // records may have gone
 }
 
 void MainFrame::ShutDownWorkers() {

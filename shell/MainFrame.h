@@ -119,7 +119,7 @@ private:
     QStackedWidget* sidePages_ = nullptr;
     QSplitter* panes_ = nullptr;
     std::map<MainCommand, QAction*> actions_;
-    std::string projectFile_;  // the project file last loaded or saved; empty for none
+    std::string projectFile_; // the project file last loaded or saved; empty for none
     bool generating_ = false;
     bool shutDown_ = false;
     MessagePrompt prompt_;

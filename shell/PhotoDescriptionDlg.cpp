@@ -121,8 +121,7 @@ void PhotoDescriptionDlg::LoadRow(int row) {
 
 void PhotoDescriptionDlg::SaveRow() {
     AlbumFolder* folder = model_.CurrentFolder();
-    if (!folder || current_ < 0 || static_cast<size_t>(current_) >= folder->Images.size())
-        return;
+    if (!folder || current_ < 0 || static_cast<size_t>(current_) >= folder->Images.size()) return;
     const size_t index = static_cast<size_t>(current_);
     AlbumProject& project = model_.Project();
     if (label_->isModified()) project.SetLabel(*folder, index, label_->text().toStdString());

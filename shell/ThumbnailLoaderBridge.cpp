@@ -36,7 +36,8 @@ void ThumbnailLoaderBridge::Push(Event event) {
     events_.push_back(std::move(event));
     if (deliveryPending_) return;
     deliveryPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 void ThumbnailLoaderBridge::Deliver() {

@@ -1,7 +1,7 @@
 #include "shell/ThumbnailView.h"
 
-#include "widgets/AppIcons.h"
 #include "shell/ThumbnailModel.h"
+#include "widgets/AppIcons.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -79,7 +79,7 @@ ThumbnailState ThumbnailView::CommandState() const {
 }
 
 void ThumbnailView::UpdateActions() {
-    if (!add_) return;  // still being built
+    if (!add_) return; // still being built
     const ThumbnailState state = CommandState();
     slideShow_->setEnabled(ThumbnailCommandEnabled(ThumbnailCommand::SlideShow, state));
     selectAll_->setEnabled(ThumbnailCommandEnabled(ThumbnailCommand::SelectAll, state));

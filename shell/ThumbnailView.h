@@ -24,7 +24,7 @@ public:
 
     // Selected rows in list order.
     std::vector<size_t> SelectedRows() const;
-    int SingleSelectedRow() const;  // -1 unless exactly one row is selected
+    int SingleSelectedRow() const; // -1 unless exactly one row is selected
 
     // Whether there is an album folder to add to (the album list decides).
     void SetCanAdd(std::function<bool()> canAdd) { canAdd_ = std::move(canAdd); }

@@ -9,7 +9,6 @@ namespace kestor {
 
 // The pieces both wizard pages are made of, so the two pages look alike.
 
-
 // The heading "Welcome to Brackenly web album wizard" in its bold face.
 QLabel* WizardTitle(QWidget* parent);
 

@@ -5,8 +5,8 @@
 #include "engine/KesConfig.h"
 #include "imaging/ImagingRuntime.h"
 #include "settings/ConfigStore.h"
-#include "widgets/AppIcons.h"
 #include "shell/MainFrame.h"
+#include "widgets/AppIcons.h"
 
 #include "KestorVersion.h"
 

@@ -45,14 +45,13 @@ void ReadHistoryRecords(const std::string& bytes) {
         int64_t time = 0;
         int32_t count = 0;
         uint64_t hash = 0;
-        if (!(archive.ReadString(title) && archive.ReadInt64(time) &&
-              archive.ReadString(folder) && archive.ReadString(page) &&
-              archive.ReadInt32(count) && archive.ReadUInt64(hash)))
+        if (!(archive.ReadString(title) && archive.ReadInt64(time) && archive.ReadString(folder) &&
+              archive.ReadString(page) && archive.ReadInt32(count) && archive.ReadUInt64(hash)))
             return;
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kListingTargetMs = 300;
-constexpr double kRateTarget = 40;  // thumbnails per second
+constexpr double kRateTarget = 40; // thumbnails per second
 constexpr double kMemoryTargetMb = 250;
 
 double Ms(Clock::duration duration) {
@@ -83,12 +83,12 @@ struct Cost {
 };
 
 // Mean cost of `make` over the photos, after one untimed warm-up call.
-template <typename Make>
-Cost MeanCost(const std::vector<std::string>& paths, Make make) {
+template <typename Make> Cost MeanCost(const std::vector<std::string>& paths, Make make) {
     make(paths.front());
     const double cpu = ProcessCpuMs();
     const auto start = Clock::now();
-    for (const std::string& path : paths) make(path);
+    for (const std::string& path : paths)
+        make(path);
     const double n = static_cast<double>(paths.size());
     return {Ms(Clock::now() - start) / n, (ProcessCpuMs() - cpu) / n};
 }
@@ -171,11 +171,13 @@ int main(int argc, char* argv[]) {
     // the machine: on two cores shared with other work the wall rate drops
     // with the share, the CPU cost per thumbnail does not.
     const double cpuRate = 1000.0 * static_cast<double>(count) / cpuMs;
-    std::printf("  CPU time per thumbnail                 %8.1f ms\n", cpuMs / static_cast<double>(count));
-    std::printf("  loader alone: thumbnails per CPU second %7.1f /s  (target >= %.0f /s)  %s\n", cpuRate,
-                kRateTarget, Verdict(cpuRate >= kRateTarget));
+    std::printf("  CPU time per thumbnail                 %8.1f ms\n",
+                cpuMs / static_cast<double>(count));
+    std::printf("  loader alone: thumbnails per CPU second %7.1f /s  (target >= %.0f /s)  %s\n",
+                cpuRate, kRateTarget, Verdict(cpuRate >= kRateTarget));
     std::printf("  whole load, SetFolder to idle          %8.2f s\n", Ms(done - start) / 1000.0);
-    std::printf("  loader alone: peak memory (VmHWM)      %8.1f MB (%.1f MB before; target < %.0f MB)  %s\n",
+    std::printf("  loader alone: peak memory (VmHWM)      %8.1f MB (%.1f MB before; target < %.0f "
+                "MB)  %s\n",
                 peakMb, rssBefore, kMemoryTargetMb, Verdict(peakMb < kMemoryTargetMb));
 
     // The decode check: the same photos made three ways, one thread each.
@@ -191,8 +193,9 @@ int main(int argc, char* argv[]) {
             .copy_memory();
     });
     const Cost thumbnailerMs = MeanCost(paths, [](const std::string& path) {
-        vips::VImage::thumbnail(path.c_str(), 120,
-                                vips::VImage::option()->set("height", 80)->set("size", VIPS_SIZE_FORCE))
+        vips::VImage::thumbnail(
+            path.c_str(), 120,
+            vips::VImage::option()->set("height", 80)->set("size", VIPS_SIZE_FORCE))
             .copy_memory();
     });
     const Cost fullMs = MeanCost(paths, [](const std::string& path) {
@@ -211,7 +214,8 @@ int main(int argc, char* argv[]) {
     row("the library's thumbnailer alone", thumbnailerMs);
     row("JPEG decode at 1/8 (shrink-on-load)", shrinkMs);
     row("JPEG decode at full size", fullMs);
-    std::printf("  thumbnail decoded at reduced size: CPU %.2f of a full decode  (target < %.2f)  %s\n",
-                thumbnailMs.CpuMs / fullMs.CpuMs, line / fullMs.CpuMs, Verdict(reduced));
+    std::printf(
+        "  thumbnail decoded at reduced size: CPU %.2f of a full decode  (target < %.2f)  %s\n",
+        thumbnailMs.CpuMs / fullMs.CpuMs, line / fullMs.CpuMs, Verdict(reduced));
     return 0;
 }

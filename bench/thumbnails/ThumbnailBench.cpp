@@ -16,11 +16,11 @@
 #include "engine/KesConfig.h"
 #include "imaging/ImagingRuntime.h"
 #include "settings/ConfigStore.h"
-#include "widgets/AppIcons.h"
 #include "shell/FolderTreeView.h"
 #include "shell/MainFrame.h"
 #include "shell/ThumbnailModel.h"
 #include "shell/ThumbnailView.h"
+#include "widgets/AppIcons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +50,7 @@ using namespace kestor;
 namespace {
 
 constexpr double kListingTargetMs = 300;
-constexpr double kRateTarget = 40;  // thumbnails per second
+constexpr double kRateTarget = 40; // thumbnails per second
 constexpr double kStallTargetMs = 100;
 constexpr double kShownTargetMs = 1000;
 constexpr double kMemoryTargetMb = 250;
@@ -107,7 +107,8 @@ struct ThreadCpu {
 std::map<int, ThreadCpu> CpuByThread() {
     std::map<int, ThreadCpu> threads;
     const double tickMs = 1000.0 / sysconf(_SC_CLK_TCK);
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         std::ifstream stat(("/proc/self/task/" + task + "/stat").toStdString());
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const size_t open = text.find('('), close = text.rfind(')');
@@ -270,8 +271,9 @@ int RunStartup(int run, double mainMs, double appMs) {
                 run, qPrintable(QApplication::platformName()), mainMs, appMs,
                 program.SettingsLoadedMs, program.FrameBuiltMs, program.ShowCalledMs, afterShowMs,
                 paint.ExposeMs(), paint.PaintMs());
-    std::printf("  start-up run %d: process start to main window shown  %6.0f ms  (target < %.0f ms)  %s\n",
-                run, shownMs, kShownTargetMs, Verdict(shownMs < kShownTargetMs));
+    std::printf(
+        "  start-up run %d: process start to main window shown  %6.0f ms  (target < %.0f ms)  %s\n",
+        run, shownMs, kShownTargetMs, Verdict(shownMs < kShownTargetMs));
     // Ends as the program ends: the window goes, the loader stops.
     program.Frame.reset();
     StopImaging();
@@ -285,14 +287,16 @@ int RunBrowse(const QString& folder) {
     ThumbnailModel& model = *frame.ThumbnailsModel();
     ThumbnailView& view = *frame.Thumbnails();
     quint64 lastDone = 0;
-    QObject::connect(&model, &ThumbnailModel::LoadDone, [&lastDone](quint64 load) { lastDone = load; });
+    QObject::connect(&model, &ThumbnailModel::LoadDone,
+                     [&lastDone](quint64 load) { lastDone = load; });
     auto loadOver = [&] { return model.CurrentLoad() > 0 && lastDone == model.CurrentLoad(); };
 
     program.Show(nullptr);
     // The window lists its root folder once it is on screen; that load ends
     // first. Then the folder's parent is selected, so that choosing the folder
     // is one click in a tree already open down to it, as for the user.
-    if (!WaitFor([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000) ||
+    if (!WaitFor([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); },
+                 10000) ||
         !WaitFor(loadOver, 60000)) {
         std::fprintf(stderr, "the window did not come up\n");
         return 1;
@@ -302,7 +306,7 @@ int RunBrowse(const QString& folder) {
         std::fprintf(stderr, "%s is not in the folder tree\n", qPrintable(parent));
         return 1;
     }
-    WaitFor([] { return false; }, 200);  // let the window settle
+    WaitFor([] { return false; }, 200); // let the window settle
     const double rssBefore = StatusMb("VmRSS:");
     const double peakBefore = StatusMb("VmHWM:");
 
@@ -326,7 +330,7 @@ int RunBrowse(const QString& folder) {
     StallMeter stall;
     stall.Start();
     clock.start();
-    frame.FolderTree()->SelectPath(folder);  // the click: lists the folder, starts the loader
+    frame.FolderTree()->SelectPath(folder); // the click: lists the folder, starts the loader
     const qint64 selectedNs = clock.nsecsElapsed();
     expected = static_cast<int>(frame.Document().FileNames().size());
     if (expected == 0 || !WaitFor(loadOver, 600000)) {
@@ -363,18 +367,22 @@ int RunBrowse(const QString& folder) {
                 qPrintable(folder));
     std::printf("  selecting the folder (listing, loader restarted, model reset)  %.1f ms\n",
                 selectedNs / 1e6);
-    std::printf("  %d photos: every name listed in the model       %8.1f ms  (target <= %.0f ms)  %s\n",
-                expected, listingMs, kListingTargetMs, Verdict(listingMs <= kListingTargetMs));
+    std::printf(
+        "  %d photos: every name listed in the model       %8.1f ms  (target <= %.0f ms)  %s\n",
+        expected, listingMs, kListingTargetMs, Verdict(listingMs <= kListingTargetMs));
     std::printf("  first thumbnail shown after                    %8.1f ms\n",
                 firstThumbnailNs / 1e6);
     std::printf("  %d thumbnails made in %.2f s; whole load, click to done %.2f s\n", thumbnails,
                 loadS, doneNs / 1e9);
-    std::printf("  %d photos: thumbnails per second into the view %8.1f /s  (target >= %.0f /s)  %s\n",
-                expected, rate, kRateTarget, Verdict(rate >= kRateTarget));
+    std::printf(
+        "  %d photos: thumbnails per second into the view %8.1f /s  (target >= %.0f /s)  %s\n",
+        expected, rate, kRateTarget, Verdict(rate >= kRateTarget));
     std::printf("  thumbnail pixmap                               %d x %d at ratio %.1f\n",
                 sample.width(), sample.height(), sample.devicePixelRatio());
-    std::printf("  %d photos: longest UI stall while loading      %8.1f ms  (target < %.0f ms; %ld ticks of %d ms)  %s\n",
-                expected, stallMs, kStallTargetMs, ticks, kTickMs, Verdict(stallMs < kStallTargetMs));
+    std::printf("  %d photos: longest UI stall while loading      %8.1f ms  (target < %.0f ms; %ld "
+                "ticks of %d ms)  %s\n",
+                expected, stallMs, kStallTargetMs, ticks, kTickMs,
+                Verdict(stallMs < kStallTargetMs));
     const double windowMs =
         cpuAfter.at(static_cast<int>(getpid())).Ms - cpuBefore.at(static_cast<int>(getpid())).Ms;
     std::printf("  longest stall began %.0f ms after the click; %ld stalls over 50 ms\n",
@@ -385,8 +393,9 @@ int RunBrowse(const QString& folder) {
                 scrollStallMs);
     std::printf("  memory: %.1f MB resident before the folder (peak %.1f MB), %.1f MB after\n",
                 rssBefore, peakBefore, rssMb);
-    std::printf("  %d photos: peak memory, browsed to the end     %8.1f MB  (target < %.0f MB)  %s\n",
-                expected, peakMb, kMemoryTargetMb, Verdict(peakMb < kMemoryTargetMb));
+    std::printf(
+        "  %d photos: peak memory, browsed to the end     %8.1f MB  (target < %.0f MB)  %s\n",
+        expected, peakMb, kMemoryTargetMb, Verdict(peakMb < kMemoryTargetMb));
     program.Frame.reset();
     StopImaging();
     return 0;

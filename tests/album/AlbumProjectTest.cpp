@@ -122,8 +122,8 @@ public:
     void TreeAboutToBeCleared() override { events.push_back("clearing"); }
     void TreeCleared() override { events.push_back("cleared"); }
     void FolderAboutToBeAdded(const AlbumProject::Node* parent, size_t row) override {
-        events.push_back("adding folder " + std::string(parent ? parent->Text() : "(root)") +
-                         "#" + std::to_string(row));
+        events.push_back("adding folder " + std::string(parent ? parent->Text() : "(root)") + "#" +
+                         std::to_string(row));
         if (parent) {
             EXPECT_EQ(parent->ChildCount(), row);
         }
@@ -222,8 +222,11 @@ TEST(AlbumProjectEdit, EveryListenerHearsTheTreeRebuilt) {
     project.AddObserver(&second);
     project.AddObserver(&first); // once only
     project.ImportFolder(disk.Path("Trip"), true);
-    std::vector<std::string> expected{"clearing",          "cleared",     "adding folder (root)#0",
-                                      "folder Trip/",      "adding folder Trip#0",
+    std::vector<std::string> expected{"clearing",
+                                      "cleared",
+                                      "adding folder (root)#0",
+                                      "folder Trip/",
+                                      "adding folder Trip#0",
                                       "folder Trip/Day1/"};
     EXPECT_EQ(first.events, expected);
     EXPECT_EQ(second.events, expected);

@@ -91,7 +91,7 @@ TEST_F(ThumbnailLoaderTest, RowsFirstThenEveryThumbnailAt120By80AndAPlaceholderF
     ASSERT_EQ(recorder.thumbs.size(), 3u);
     EXPECT_EQ(recorder.thumbs[0].Width, 120);
     EXPECT_EQ(recorder.thumbs[0].Height, 80);
-    EXPECT_EQ(recorder.thumbs[1].Width, 0);  // could not be decoded: no picture
+    EXPECT_EQ(recorder.thumbs[1].Width, 0);   // could not be decoded: no picture
     EXPECT_EQ(recorder.thumbs[2].Width, 120); // proportions not kept
     EXPECT_EQ(recorder.thumbs[2].Height, 80);
     EXPECT_EQ(recorder.finished[0], std::make_pair(load, false));
@@ -112,12 +112,13 @@ TEST_F(ThumbnailLoaderTest, ANewFolderCancelsTheRunningLoadAfterThePictureInProg
     recorder.gate = true;
     ThumbnailLoader loader(recorder.Callbacks());
     uint64_t first = loader.Load(disk.Path(), {"a.jpg", "b.jpg", "c.jpg"});
-    recorder.WaitInside();  // the first thumbnail is being handed over
+    recorder.WaitInside(); // the first thumbnail is being handed over
     EXPECT_TRUE(loader.Busy());
 
     std::thread release([&] {
         // Load() cancels and waits; the loader can only end once released.
-        while (!loader.CancelRequested()) std::this_thread::yield();
+        while (!loader.CancelRequested())
+            std::this_thread::yield();
         recorder.Release();
     });
     uint64_t second = loader.Load(disk.Path(), {"c.jpg"});
@@ -130,7 +131,7 @@ TEST_F(ThumbnailLoaderTest, ANewFolderCancelsTheRunningLoadAfterThePictureInProg
     size_t ofFirst = 0;
     for (const auto& thumb : recorder.thumbs)
         if (thumb.Load == first) ++ofFirst;
-    EXPECT_EQ(ofFirst, 1u);  // the one in progress, none after the cancel
+    EXPECT_EQ(ofFirst, 1u); // the one in progress, none after the cancel
     EXPECT_EQ(recorder.thumbs.back().Load, second);
 }
 
@@ -139,7 +140,7 @@ TEST_F(ThumbnailLoaderTest, PipesNamedLikePicturesAreNotOpened) {
     Recorder recorder;
     ThumbnailLoader loader(recorder.Callbacks());
     loader.Load(disk.Path(), {"pipe.jpg", "a.jpg"});
-    recorder.WaitFinished(1);  // would block forever if the pipe were read
+    recorder.WaitFinished(1); // would block forever if the pipe were read
     ASSERT_EQ(recorder.thumbs.size(), 2u);
     EXPECT_EQ(recorder.thumbs[0].Width, 0);
     EXPECT_EQ(recorder.thumbs[1].Width, 120);
@@ -152,7 +153,8 @@ TEST_F(ThumbnailLoaderTest, StoppingDuringALoadEndsItWithoutFinishingTheFolder) 
     loader->Load(disk.Path(), {"a.jpg", "b.jpg", "c.jpg"});
     recorder.WaitInside();
     std::thread release([&] {
-        while (!loader->CancelRequested()) std::this_thread::yield();
+        while (!loader->CancelRequested())
+            std::this_thread::yield();
         recorder.Release();
     });
     loader->Stop();
@@ -160,7 +162,7 @@ TEST_F(ThumbnailLoaderTest, StoppingDuringALoadEndsItWithoutFinishingTheFolder) 
     EXPECT_EQ(recorder.thumbs.size(), 1u);
     ASSERT_EQ(recorder.finished.size(), 1u);
     EXPECT_TRUE(recorder.finished[0].second);
-    loader.reset();  // a second stop is harmless
+    loader.reset(); // a second stop is harmless
 }
 
 } // namespace

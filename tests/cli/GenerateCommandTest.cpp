@@ -57,13 +57,14 @@ protected:
 
     CommandResult Generate(const std::string& arguments) {
         return RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
-                          " HOME=" + ShellQuoted(base_ / "home") +
-                          " XDG_CACHE_HOME=" + ShellQuoted(base_ / "cache") + " " + KESTOR_CLI +
-                          " generate " + arguments);
+                                    " HOME=" + ShellQuoted(base_ / "home") +
+                                    " XDG_CACHE_HOME=" + ShellQuoted(base_ / "cache") + " " +
+                                    KESTOR_CLI + " generate " + arguments);
     }
     CommandResult Validate(const fs::path& album) {
-        return RunCommandWithErrors("/usr/bin/python3 " KESTOR_SOURCE_DIR "/tests/data/validate_album.py " +
-                          ShellQuoted(album));
+        return RunCommandWithErrors("/usr/bin/python3 " KESTOR_SOURCE_DIR
+                                    "/tests/data/validate_album.py " +
+                                    ShellQuoted(album));
     }
 
     fs::path base_;
@@ -71,7 +72,7 @@ protected:
 
 struct TemplateStyle {
     const char* templateName;
-    const char* style;  // nullptr: no style
+    const char* style; // nullptr: no style
 };
 
 void PrintTo(const TemplateStyle& c, std::ostream* os) {
@@ -82,10 +83,12 @@ class ShippedTemplateTest : public GenerateCommandTest,
                             public ::testing::WithParamInterface<TemplateStyle> {};
 
 TEST_P(ShippedTemplateTest, WritesValidLinkCompleteHtml) {
-    std::string style = GetParam().style ? std::string("--style ") + GetParam().style : "--no-style";
-    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --template " +
-                                 GetParam().templateName + " " + style + " --out " + ShellQuoted(Out()) +
-                                 " --title 'Trip & <Friends>' --watermark 'Kestor' --no-history");
+    std::string style =
+        GetParam().style ? std::string("--style ") + GetParam().style : "--no-style";
+    CommandResult run =
+        Generate("--source " + ShellQuoted(Source()) + " --template " + GetParam().templateName +
+                 " " + style + " --out " + ShellQuoted(Out()) +
+                 " --title 'Trip & <Friends>' --watermark 'Kestor' --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find((Out() / "index.htm").string()), std::string::npos) << run.output;
     CommandResult check = Validate(Out());
@@ -108,15 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(GenerateCommandTest, ModernTemplateShowsExifAndEscapesLabels) {
-    CommandResult run = Generate("--source " + ShellQuoted(Source()) +
-                                 " --template modern --out " + ShellQuoted(Out()) + " --no-history");
+    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --template modern --out " +
+                                 ShellQuoted(Out()) + " --no-history");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("1 photo(s) could not be read and were left out:\n  " +
                               (Source() / "broken.jpg").string() + "\n"),
               std::string::npos)
         << run.output;
     std::string page = ReadFileBytes(Out() / "main" / "Beach day.htm");
-    EXPECT_NE(page.find("Canon"), std::string::npos);  // the EXIF panel
+    EXPECT_NE(page.find("Canon"), std::string::npos); // the EXIF panel
     std::string index = ReadFileBytes(Out() / "index.htm");
     EXPECT_NE(index.find("caf\xC3\xA9 &quot;night&quot;"), std::string::npos);
     EXPECT_EQ(index.find("<Friends>"), std::string::npos);
@@ -167,9 +170,9 @@ TEST_F(GenerateCommandTest, ThirteenPhotosAndASubfolderOfTwoMakeFifteenImagesAnd
     WriteCountingTemplate(base_ / "templates", 0);
     ASSERT_EQ(Generate(common + ShellQuoted((base_ / "plain").string())).status, 0);
     EXPECT_EQ(ReadFileBytes(base_ / "plain" / "Sub" / "index.htm"), "index.htm|a.jpg,b.jpg");
-    ASSERT_EQ(Generate(common + ShellQuoted((base_ / "marked").string()) + " --watermark Kestor")
-                  .status,
-              0);
+    ASSERT_EQ(
+        Generate(common + ShellQuoted((base_ / "marked").string()) + " --watermark Kestor").status,
+        0);
     EXPECT_NE(ReadFileBytes(base_ / "marked" / "main" / "p0.jpg"),
               ReadFileBytes(base_ / "plain" / "main" / "p0.jpg"));
     EXPECT_EQ(ReadFileBytes(base_ / "marked" / "thumb" / "p0.jpg"),
@@ -178,17 +181,20 @@ TEST_F(GenerateCommandTest, ThirteenPhotosAndASubfolderOfTwoMakeFifteenImagesAnd
 
 struct BadInputCase {
     const char* name;
-    const char* arguments;  // after --out
+    const char* arguments; // after --out
     const char* message;
 };
 
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadInputTest : public GenerateCommandTest,
                      public ::testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(BadInputTest, ExitsWithTwoAndSaysWhy) {
-    CommandResult run = Generate(std::string(GetParam().arguments) + " --out " + ShellQuoted(Out()));
+    CommandResult run =
+        Generate(std::string(GetParam().arguments) + " --out " + ShellQuoted(Out()));
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(Out() / "index.htm"));
@@ -206,8 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"UnknownStyle",
                      "--source " KESTOR_CORPUS_DIR "/photos --template classic --style neon",
                      "no style neon"},
-        BadInputCase{"RowsOutOfRange", "--source " KESTOR_CORPUS_DIR "/photos --template classic "
-                                       "--rows 0",
+        BadInputCase{"RowsOutOfRange",
+                     "--source " KESTOR_CORPUS_DIR "/photos --template classic "
+                     "--rows 0",
                      "from 1 to 255"},
         BadInputCase{"QualityOutOfRange", "--source " KESTOR_CORPUS_DIR "/photos --quality 101",
                      "--quality"},
@@ -219,14 +226,16 @@ TEST_F(GenerateCommandTest, FailingTemplateExitsWithOneAndTheScriptError) {
     fs::create_directories(root / "broken");
     std::ofstream(root / "broken" / "index.htt") << "<KES_SCRIPT>\nnotdefined();</KES_SCRIPT>";
     std::ofstream(root / "broken" / "main.htt") << "photo";
-    std::ofstream(root / "broken" / "tempcfg.dat") << "[template_Config]\nRowItems=2\nColumnItems=2\n";
-    CommandResult run = Generate("--source " + ShellQuoted(Source()) + " --template-root " +
-                                 ShellQuoted(root) + " --template broken --out " + ShellQuoted(Out()));
+    std::ofstream(root / "broken" / "tempcfg.dat")
+        << "[template_Config]\nRowItems=2\nColumnItems=2\n";
+    CommandResult run =
+        Generate("--source " + ShellQuoted(Source()) + " --template-root " + ShellQuoted(root) +
+                 " --template broken --out " + ShellQuoted(Out()));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("line no: 2\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("notdefined is not defined"), std::string::npos) << run.output;
-    EXPECT_EQ(RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") + " " KESTOR_CLI
-                         " history")
+    EXPECT_EQ(RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
+                                   " " KESTOR_CLI " history")
                   .output,
               "No album has been generated yet.\n");
 }
@@ -238,10 +247,10 @@ TEST_F(GenerateCommandTest, NonEmptyOutputIsOverwrittenOrCleaned) {
     std::string common = "--source " + ShellQuoted(Source()) + " --template classic --out " +
                          ShellQuoted(Out()) + " --no-history";
     ASSERT_EQ(Generate(common).status, 0);
-    EXPECT_TRUE(fs::exists(Out() / "old.txt"));  // "No": the same files are overwritten
+    EXPECT_TRUE(fs::exists(Out() / "old.txt")); // "No": the same files are overwritten
     ASSERT_EQ(Generate(common + " --clean").status, 0);
-    EXPECT_FALSE(fs::exists(Out() / "old.txt"));  // "Yes": emptied first
-    EXPECT_TRUE(fs::exists(Out() / "keep" / ".git" / "HEAD"));  // dot-folders stay
+    EXPECT_FALSE(fs::exists(Out() / "old.txt"));               // "Yes": emptied first
+    EXPECT_TRUE(fs::exists(Out() / "keep" / ".git" / "HEAD")); // dot-folders stay
     EXPECT_TRUE(fs::exists(Out() / "index.htm"));
 }
 
@@ -264,12 +273,13 @@ TEST_F(GenerateCommandTest, HomeFolderIsNeverEmptied) {
 }
 
 TEST_F(GenerateCommandTest, GeneratingTwiceLeavesOneHistoryEntry) {
-    std::string common = "--source " + ShellQuoted(Source()) + " --template classic --title First --out " +
-                         ShellQuoted(Out());
+    std::string common = "--source " + ShellQuoted(Source()) +
+                         " --template classic --title First --out " + ShellQuoted(Out());
     ASSERT_EQ(Generate(common).status, 0);
     ASSERT_EQ(Generate(common).status, 0);
-    CommandResult history = RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
-                                       " " KESTOR_CLI " history --json");
+    CommandResult history =
+        RunCommandWithErrors("env KESTOR_CONFIG_DIR=" + ShellQuoted(base_ / "config") +
+                             " " KESTOR_CLI " history --json");
     EXPECT_EQ(history.status, 0);
     EXPECT_EQ(std::count(history.output.begin(), history.output.end(), '\n'), 1) << history.output;
     EXPECT_NE(history.output.find("\"title\":\"First\""), std::string::npos) << history.output;
@@ -309,4 +319,4 @@ TEST_F(GenerateCommandTest, SecondRunKeepsTheImagesAndFullMakesThemAgain) {
             << entry.path();
 }
 
-}  // namespace
+} // namespace

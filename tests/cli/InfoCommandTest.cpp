@@ -32,7 +32,9 @@ struct RunResult {
     std::string err;
 };
 
-std::string Quoted(const std::string& text) { return ShellQuoted(text); }
+std::string Quoted(const std::string& text) {
+    return ShellQuoted(text);
+}
 
 class InfoCommandTest : public ::testing::Test {
 protected:

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& path) { return ShellQuoted(path.string()); }
+std::string Quoted(const fs::path& path) {
+    return ShellQuoted(path.string());
+}
 
 CommandResult Zip(const fs::path& folder, const fs::path& archive) {
     return RunCommand(std::string(KESTOR_CLI) + " zip " + Quoted(folder) + " " + Quoted(archive) +
@@ -38,9 +40,7 @@ std::string MemberNames(const fs::path& archive) {
 
 class ZipCommandTest : public ::testing::Test {
 protected:
-    ZipCommandTest()
-        : dir_(FreshTestFolder("zipcli")),
-          album_(dir_ / "album") {
+    ZipCommandTest() : dir_(FreshTestFolder("zipcli")), album_(dir_ / "album") {
         fs::remove_all(dir_);
         for (const char* name : {"index.htm", "Thumbs.db", "main/a.jpg", "main/THUMBS.DB",
                                  "main/deeper/b.htm", ".git/config", "res/.cache/x", ".notes"})

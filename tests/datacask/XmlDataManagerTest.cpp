@@ -21,7 +21,9 @@ struct ManagerDeleter {
 };
 using Manager = std::unique_ptr<IDataManager, ManagerDeleter>;
 
-Manager NewManager() { return Manager(CreateDataManager(nullptr)); }
+Manager NewManager() {
+    return Manager(CreateDataManager(nullptr));
+}
 
 class XmlDataManagerTest : public ::testing::Test {
 protected:
@@ -88,9 +90,8 @@ TEST_F(XmlDataManagerTest, BuildsSavesAndReloadsADocument) {
 }
 
 TEST_F(XmlDataManagerTest, SelectNodeFollowsElementNamesFromTheRoot) {
-    std::string path = Write("s.xml",
-                             "<StyleConfig><Other/><PredefinedVariableZone><MainImage/>"
-                             "</PredefinedVariableZone></StyleConfig>");
+    std::string path = Write("s.xml", "<StyleConfig><Other/><PredefinedVariableZone><MainImage/>"
+                                      "</PredefinedVariableZone></StyleConfig>");
     Manager m = NewManager();
     ASSERT_EQ(m->LoadFile(path.c_str()), 0);
     EXPECT_NE(m->SelectNode("StyleConfig/PredefinedVariableZone"), 0u);
@@ -161,9 +162,9 @@ TEST_F(XmlDataManagerTest, BuffersTooSmallReportTheSizeNeeded) {
 
 TEST_F(XmlDataManagerTest, SavingToAnUnwritablePathFails) {
     Manager m = NewManager();
-    EXPECT_NE(m->SaveFile((dir_ / "x.xml").string().c_str()), 0);  // no document yet
+    EXPECT_NE(m->SaveFile((dir_ / "x.xml").string().c_str()), 0); // no document yet
     ASSERT_EQ(m->CreateDocument("r"), 0);
     EXPECT_NE(m->SaveFile((dir_ / "no" / "such" / "x.xml").string().c_str()), 0);
 }
 
-}  // namespace
+} // namespace

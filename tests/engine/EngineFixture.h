@@ -92,7 +92,9 @@ private:
     TestNode root_;
 };
 
-inline AlbumTreeItem root(const IAlbumTree& tree) { return tree.Root(); }
+inline AlbumTreeItem root(const IAlbumTree& tree) {
+    return tree.Root();
+}
 
 struct EngineDeleter {
     void operator()(IVellumix* engine) const { VX_DeleteVellumix(engine); }
@@ -156,7 +158,7 @@ protected:
             const std::string& path = folder->FolderPath;
             size_t slash = path.find('/');
             std::string relative = slash == std::string::npos ? "" : path.substr(slash + 1);
-            std::error_code ignored;  // a test may have put a file in the way
+            std::error_code ignored; // a test may have put a file in the way
             fs::create_directories(Output() + relative + "main", ignored);
             fs::create_directories(Output() + relative + "thumb", ignored);
         }
@@ -180,4 +182,4 @@ protected:
     std::string errorText_;
 };
 
-}  // namespace enginetest
+} // namespace enginetest

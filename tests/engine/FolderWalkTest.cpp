@@ -32,7 +32,8 @@ TEST_F(FolderWalkTest, ThirteenPhotosMakeTwoIndexPagesOfTwelve) {
     ASSERT_EQ(Generate(tree), 0) << errorText_;
 
     std::vector<std::string> expected = {"index.htm", "index1.htm"};
-    for (int i = 0; i < 13; ++i) expected.push_back("main/p" + std::to_string(i) + ".htm");
+    for (int i = 0; i < 13; ++i)
+        expected.push_back("main/p" + std::to_string(i) + ".htm");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(OutputFiles(), expected);
 
@@ -79,11 +80,10 @@ TEST_F(FolderWalkTest, ChildFoldersComeFirstOnTheIndexPages) {
 }
 
 TEST_F(FolderWalkTest, NestedFoldersSeeTheirPlaceInTheAlbum) {
-    WriteTemplates(
-        "<KES_SCRIPT>printdoc(Kesobj.IndexResPath, '|', Kesobj.ParentFolderCount, '|', "
-        "Kesobj.ParentFolderArray.join(','), '|', Kesobj.ParentIndexPage, '|', "
-        "Kesobj.ChildrenFolderArray.join(','), '|', Kesobj.Title)</KES_SCRIPT>",
-        "photo");
+    WriteTemplates("<KES_SCRIPT>printdoc(Kesobj.IndexResPath, '|', Kesobj.ParentFolderCount, '|', "
+                   "Kesobj.ParentFolderArray.join(','), '|', Kesobj.ParentIndexPage, '|', "
+                   "Kesobj.ChildrenFolderArray.join(','), '|', Kesobj.Title)</KES_SCRIPT>",
+                   "photo");
     TestAlbumTree tree("Trip");
     tree.RootNode().AddPhotos(1);
     TestNode& day1 = tree.RootNode().AddChild("Day1");
@@ -139,8 +139,8 @@ TEST_F(FolderWalkTest, CancelDuringAFolderStopsAtTheNextItem) {
     watcher.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(progress_.State.load(), kGenerationCancelRequested);
-    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"main/p0.htm", "main/p1.htm",
-                                                       "main/p2.htm", "main/p3.htm"}));
+    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"main/p0.htm", "main/p1.htm", "main/p2.htm",
+                                                       "main/p3.htm"}));
 }
 
 TEST_F(FolderWalkTest, PageThatCannotBeWrittenStopsTheWalk) {
@@ -162,7 +162,9 @@ struct ConfigCase {
     const char* expectedError;
 };
 
-void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadConfigTest : public EngineTest, public ::testing::WithParamInterface<ConfigCase> {};
 
@@ -226,5 +228,5 @@ TEST_F(FolderWalkTest, ConcurrentRunsDoNotMixTheirOutput) {
     EXPECT_EQ(ReadFileBytes(second.OutputFolder + "index.htm"), other);
 }
 
-}  // namespace
-}  // namespace enginetest
+} // namespace
+} // namespace enginetest

@@ -27,9 +27,8 @@ protected:
     }
     std::string StyleDir() const { return TemplateDir() + "styles/"; }
     void WriteDescription(const std::string& zone) {
-        WriteFileBytes(StyleDir() + "blue.xml",
-                  "<StyleConfig><PredefinedVariableZone>" + zone +
-                      "</PredefinedVariableZone></StyleConfig>");
+        WriteFileBytes(StyleDir() + "blue.xml", "<StyleConfig><PredefinedVariableZone>" + zone +
+                                                    "</PredefinedVariableZone></StyleConfig>");
     }
     int GenerateOnePhoto() {
         TestAlbumTree tree("Root");
@@ -39,9 +38,9 @@ protected:
 };
 
 TEST_F(StyleTest, BorderValuesReachVarsAndOneSharedBorderFolderIsCopied) {
-    WriteDescription(
-        "<MainImage><Border Name=\"frame1\" Size=\"3px\" Color=\"red\" Style=\"solid\"/></MainImage>"
-        "<ThumbImage><Border Name=\"frame1\" Size=\"px3\"/></ThumbImage>");
+    WriteDescription("<MainImage><Border Name=\"frame1\" Size=\"3px\" Color=\"red\" "
+                     "Style=\"solid\"/></MainImage>"
+                     "<ThumbImage><Border Name=\"frame1\" Size=\"px3\"/></ThumbImage>");
     ASSERT_EQ(GenerateOnePhoto(), 0) << errorText_;
     // Color and Style count only for "border_none".
     EXPECT_EQ(Page("index.htm"),
@@ -118,11 +117,11 @@ TEST_F(StyleTest, ResourcesAreCopiedWithoutDotFoldersAndTheSheetReplaced) {
     EXPECT_FALSE(Exists("res/.svn"));
     EXPECT_EQ(Page("res/styles.css"), "body { color: blue; }");
     EXPECT_EQ(Page("res/blue/bg.png"), "png");
-    EXPECT_FALSE(Exists("Sub/res"));  // one "res" folder for the whole album
+    EXPECT_FALSE(Exists("Sub/res")); // one "res" folder for the whole album
 }
 
 TEST_F(StyleTest, ResourceCopyFailureFailsTheRunAfterTheRootPages) {
-    config_.StyleName = "missing";  // no sheet to copy
+    config_.StyleName = "missing"; // no sheet to copy
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(1);
     tree.RootNode().AddChild("Sub").AddPhotos(1);
@@ -132,5 +131,5 @@ TEST_F(StyleTest, ResourceCopyFailureFailsTheRunAfterTheRootPages) {
     EXPECT_FALSE(Exists("Sub/index.htm"));
 }
 
-}  // namespace
-}  // namespace enginetest
+} // namespace
+} // namespace enginetest

@@ -33,7 +33,9 @@ const BlockCase kBlockCases[] = {
      "abab3"},
 };
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BlockTest : public EngineTest, public ::testing::WithParamInterface<BlockCase> {};
 
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, BlockTest, ::testing::ValuesIn(kBlockCases),
 // Twelve photos per page put the failing block on page 2: index1.htm.
 std::string FailingOnSecondPage(const std::string& failingStatement) {
     std::string text;
-    for (int line = 1; line < 10; ++line) text += "line " + std::to_string(line) + "\n";
+    for (int line = 1; line < 10; ++line)
+        text += "line " + std::to_string(line) + "\n";
     return text + "<KES_SCRIPT>if (Kesobj.CurrentIndexItem == 1) {\n  var x = 1;\n  " +
            failingStatement + "\n}</KES_SCRIPT>\n";
 }
@@ -64,9 +67,8 @@ TEST_F(EngineTest, RuntimeErrorReportsPageAndTemplateLine) {
     TestAlbumTree tree("Root");
     tree.RootNode().AddPhotos(13);
     EXPECT_EQ(Generate(tree), -1);
-    EXPECT_EQ(errorText_,
-              "\n*** Error ***\nfilename : index1.htm\nline no: 12\nlinebuf : (null)\n"
-              "token : (null)\nmsg : undefinedFunction is not defined\n");
+    EXPECT_EQ(errorText_, "\n*** Error ***\nfilename : index1.htm\nline no: 12\nlinebuf : (null)\n"
+                          "token : (null)\nmsg : undefinedFunction is not defined\n");
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
     EXPECT_TRUE(Exists("index.htm"));
     EXPECT_FALSE(Exists("index1.htm"));
@@ -105,7 +107,7 @@ TEST_F(EngineTest, MissingMainTemplateFailsWithoutText) {
 }
 
 TEST_F(EngineTest, EngineObjectBasics) {
-    VX_DeleteVellumix(nullptr);  // ignored
+    VX_DeleteVellumix(nullptr); // ignored
     Engine engine(VX_CreateVellumix());
     ASSERT_TRUE(engine);
     EXPECT_EQ(engine->Initialize(), 0);
@@ -121,8 +123,8 @@ TEST_F(EngineTest, EngineObjectBasics) {
                                     (TemplateDir() + "main.htt").c_str(), nullptr),
               -1);
     engine->Cleanup();
-    EXPECT_EQ(engine->Generate(), -1);  // no album given
+    EXPECT_EQ(engine->Generate(), -1); // no album given
 }
 
-}  // namespace
-}  // namespace enginetest
+} // namespace
+} // namespace enginetest

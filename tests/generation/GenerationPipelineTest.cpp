@@ -54,7 +54,7 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     ASSERT_EQ(root.Images.size(), 3u);
     EXPECT_EQ(root.Images[0].MainHtmlPage, "a.htm");
     EXPECT_EQ(root.Images[1].ThumbImgName, "b.jpg");
-    EXPECT_EQ(root.Images[2].MainImgName, "");  // broken.jpg keeps its empty record
+    EXPECT_EQ(root.Images[2].MainImgName, ""); // broken.jpg keeps its empty record
 
     EXPECT_EQ(progress_.State.load(), kGenerationFinished);
     EXPECT_EQ(progress_.ImagesDone.load(), 5);
@@ -170,7 +170,8 @@ TEST_F(PipelineTest, CancelStopsImageWorkAndNeverStartsTheEngine) {
     pipeline.PrepareProgress();
     std::atomic<bool> done{false};
     std::thread watcher([&] {
-        while (!done && progress_.ImagesDone.load() < 1) std::this_thread::yield();
+        while (!done && progress_.ImagesDone.load() < 1)
+            std::this_thread::yield();
         progress_.State = kGenerationCancelRequested;
     });
     GenerationOutcome outcome = pipeline.Run();
@@ -194,13 +195,14 @@ TEST_F(PipelineTest, CancelBeforeTheRunWritesNothing) {
 }
 
 TEST_F(PipelineTest, WorkCountForThirteenPhotosAndASubfolderOfTwo) {
-    for (int i = 0; i < 13; ++i) AddPhoto("p" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 13; ++i)
+        AddPhoto("p" + std::to_string(i) + ".jpg");
     AddPhoto("Sub/a.jpg");
     AddPhoto("Sub/b.jpg");
     album_.ImportFolder(Source(), true);
     GenerationWork work = CountGenerationWork(album_, 12);
     EXPECT_EQ(work.Images, 15);
-    EXPECT_EQ(work.Pages, 18);  // 15 photo pages, 2 root index pages, 1 for Sub
+    EXPECT_EQ(work.Pages, 18); // 15 photo pages, 2 root index pages, 1 for Sub
 
     GenerationPipeline pipeline(album_, config_, progress_);
     pipeline.PrepareProgress();
@@ -242,5 +244,5 @@ TEST_F(PipelineTest, EngineFailureCarriesItsReport) {
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
 }
 
-}  // namespace
-}  // namespace pipelinetest
+} // namespace
+} // namespace pipelinetest

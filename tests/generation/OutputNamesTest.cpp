@@ -11,8 +11,8 @@ TEST(OutputNamesTest, BaseNameDropsDirectoryAndLastExtension) {
 }
 
 TEST(OutputNamesTest, LaterPhotosWithTheSameBaseNameGetANumber) {
-    std::vector<std::string> names = UniqueBaseNames(
-        {"/a/x.jpg", "/b/x.gif", "/c/X.JPG", "/d/x_2.jpg", "/e/y.jpg", "/f/x.tif"});
+    std::vector<std::string> names =
+        UniqueBaseNames({"/a/x.jpg", "/b/x.gif", "/c/X.JPG", "/d/x_2.jpg", "/e/y.jpg", "/f/x.tif"});
     EXPECT_EQ(names, (std::vector<std::string>{"x", "x_2", "X_3", "x_2_2", "y", "x_4"}));
 }
 

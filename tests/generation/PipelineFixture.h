@@ -38,13 +38,15 @@ protected:
         // The record of the images a run wrote goes to the cache folder.
         ::setenv("XDG_CACHE_HOME", (base_ / "cache").c_str(), 1);
 
-        WriteFileBytes(Template() + "index.htt",
-                  "<KES_SCRIPT>var a = Kesobj.ImgArray, s = [];"
-                  "for (var i = 0; i < a.length; ++i) s.push(a[i].MainImgName + ':' + "
-                  "a[i].MainImgWidth + 'x' + a[i].MainImgHeight + ':' + a[i].ThumbImgWidth + 'x' + "
-                  "a[i].ThumbImgHeight + ('IsExif' in a[i] ? ':exif' + a[i].IsExif : ''));"
-                  "printdoc(s.join(','), '|', Kesobj.ChildrenFolderArray.join(','))</KES_SCRIPT>");
-        WriteFileBytes(Template() + "main.htt", "<KES_SCRIPT>printdoc(Kesobj.CurrentItem)</KES_SCRIPT>");
+        WriteFileBytes(
+            Template() + "index.htt",
+            "<KES_SCRIPT>var a = Kesobj.ImgArray, s = [];"
+            "for (var i = 0; i < a.length; ++i) s.push(a[i].MainImgName + ':' + "
+            "a[i].MainImgWidth + 'x' + a[i].MainImgHeight + ':' + a[i].ThumbImgWidth + 'x' + "
+            "a[i].ThumbImgHeight + ('IsExif' in a[i] ? ':exif' + a[i].IsExif : ''));"
+            "printdoc(s.join(','), '|', Kesobj.ChildrenFolderArray.join(','))</KES_SCRIPT>");
+        WriteFileBytes(Template() + "main.htt",
+                       "<KES_SCRIPT>printdoc(Kesobj.CurrentItem)</KES_SCRIPT>");
 
         config_.TemplatePath = (base_ / "templates").string() + "/";
         config_.OutputFolder = Output();
@@ -85,4 +87,4 @@ protected:
     AlbumProject album_;
 };
 
-}  // namespace pipelinetest
+} // namespace pipelinetest

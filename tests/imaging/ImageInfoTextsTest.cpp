@@ -41,7 +41,7 @@ TEST(ImageInfoTexts, CameraPhotoRowsAreFormattedAsThePaneShowsThem) {
     EXPECT_EQ(groups[0].Caption, "General");
     EXPECT_EQ(groups[1].Caption, "Exif Info:   Y");
     EXPECT_EQ(groups[1].Rows.size(), 11u);
-    EXPECT_EQ(groups[1].Rows.back().Description, "");  // "Metering mode" has none
+    EXPECT_EQ(groups[1].Rows.back().Description, ""); // "Metering mode" has none
     EXPECT_EQ(Value(groups, "File name"), "dsc01.jpg");
     EXPECT_EQ(Value(groups, "File Size"), "1234.50 KB");
     EXPECT_EQ(Value(groups, "Width x Height"), "2048 x 1536 pixels");
@@ -60,8 +60,8 @@ TEST(ImageInfoTexts, SingleValues) {
     struct Case {
         float exposure;
         const char* text;
-    } exposures[] = {{0.004f, " 0.004 s (1/250)"}, {0.5f, " 0.500 s (1/2)"},
-                     {0.8f, " 0.800 s"},           {0, ""}};
+    } exposures[] = {
+        {0.004f, " 0.004 s (1/250)"}, {0.5f, " 0.500 s (1/2)"}, {0.8f, " 0.800 s"}, {0, ""}};
     for (const Case& c : exposures)
         EXPECT_EQ(ExposureTimeText(c.exposure), c.text) << c.exposure;
     EXPECT_EQ(MeteringModeText(1), "");

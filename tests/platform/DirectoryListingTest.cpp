@@ -19,7 +19,8 @@ TEST(DirectoryListingTest, SortsCaseInsensitivelyWithCaseSensitiveTieBreak) {
         std::ofstream(dir / name) << "x";
     std::vector<DirectoryEntry> entries = ListDirectory(dir.string());
     std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.Name + (e.IsDirectory ? "/" : ""));
+    for (const auto& e : entries)
+        names.push_back(e.Name + (e.IsDirectory ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"_x", "A.jpg", "a.JPG", "b.jpg", "Beta/", "c.gif",
                                                "Z.png"}));
     fs::remove_all(dir);

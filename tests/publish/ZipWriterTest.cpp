@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& path) { return ShellQuoted(path); }
+std::string Quoted(const std::string& path) {
+    return ShellQuoted(path);
+}
 
 std::string Hex8(uint32_t value) {
     char hex[9];
@@ -41,7 +43,8 @@ CommandResult PythonZipCheck(const std::string& archive) {
                          "bad = z.testzip()\n"
                          "if bad: sys.exit('bad member ' + bad)\n"
                          "for i in z.infolist(): print(i.filename, i.file_size, '%08x' % i.CRC)\n";
-    return RunCommandWithErrors("/usr/bin/python3 -c \"" + std::string(script) + "\" " + Quoted(archive));
+    return RunCommandWithErrors("/usr/bin/python3 -c \"" + std::string(script) + "\" " +
+                                Quoted(archive));
 }
 
 // Text that compresses well followed by noise that does not, across several chunks.
@@ -171,9 +174,7 @@ uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int sec
 
 class ZipWriterTest : public ::testing::Test {
 protected:
-    ZipWriterTest()
-        : dir_(FreshTestFolder("zip")),
-          zip_((dir_ / "out.zip").string()) {
+    ZipWriterTest() : dir_(FreshTestFolder("zip")), zip_((dir_ / "out.zip").string()) {
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "src");
     }

@@ -74,7 +74,7 @@ void CommandRulesTest::AlbumListCommandsFollowRowsAndSelection() {
     }
     AlbumListState state;
     state.HasCurrentFolder = true;
-    QVERIFY(!AlbumListCommandEnabled(C::GenerateAlbum, state));  // no photo in the album
+    QVERIFY(!AlbumListCommandEnabled(C::GenerateAlbum, state)); // no photo in the album
     state.AlbumImageCount = 2;
     QVERIFY(AlbumListCommandEnabled(C::GenerateAlbum, state));
     state.HasCurrentFolder = false;
@@ -98,7 +98,7 @@ void CommandRulesTest::ThumbnailCommandsNeedRowsOrASelection() {
     QVERIFY(ThumbnailCommandEnabled(C::SelectAll, state));
     QVERIFY(!ThumbnailCommandEnabled(C::Add, state));
     state.SelectedCount = 2;
-    QVERIFY(!ThumbnailCommandEnabled(C::Add, state));  // no album folder to add to
+    QVERIFY(!ThumbnailCommandEnabled(C::Add, state)); // no album folder to add to
     state.HasCurrentFolder = true;
     QVERIFY(ThumbnailCommandEnabled(C::Add, state));
 }

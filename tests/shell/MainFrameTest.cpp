@@ -3,6 +3,7 @@
 // offers meanwhile. Every check is on the album project itself, so a view
 // that shows the right rows over a wrong project fails too.
 
+#include "shell/MainFrame.h"
 #include "album/AlbumHistory.h"
 #include "engine/KesConfig.h"
 #include "shell/AlbumListFrame.h"
@@ -12,7 +13,6 @@
 #include "shell/AlbumTreeModel.h"
 #include "shell/FolderTreeView.h"
 #include "shell/ImageDragData.h"
-#include "shell/MainFrame.h"
 #include "shell/PhotoDescriptionDlg.h"
 #include "shell/ThumbnailModel.h"
 #include "shell/ThumbnailView.h"
@@ -43,7 +43,7 @@ std::vector<std::string> Labels(const AlbumFolder& folder) {
 // A main window over a scratch history, answering message boxes from a log.
 struct Window {
     Window() : history(QDir(scratch.path()).filePath("whistory.dat").toStdString()) {
-        config.ShowWizard = 0;  // no modal wizard over the tests
+        config.ShowWizard = 0; // no modal wizard over the tests
         frame = std::make_unique<MainFrame>(config, history);
         frame->SetMessagePrompt(prompts.Prompt());
         frame->resize(1200, 800);
@@ -69,12 +69,14 @@ struct Window {
     bool Browse(const QString& folder, int pictures) {
         if (!frame->FolderTree()->SelectPath(folder)) return false;
         ThumbnailModel* model = frame->ThumbnailsModel();
-        return QTest::qWaitFor([&] {
-            if (model->rowCount() != pictures) return false;
-            for (int row = 0; row < pictures; ++row)
-                if (!model->HasThumbnail(row)) return false;
-            return true;
-        }, 20000);
+        return QTest::qWaitFor(
+            [&] {
+                if (model->rowCount() != pictures) return false;
+                for (int row = 0; row < pictures; ++row)
+                    if (!model->HasThumbnail(row)) return false;
+                return true;
+            },
+            20000);
     }
 };
 
@@ -121,7 +123,7 @@ void MainFrameTest::ImportBuildsTheAlbumTreeAndListsTheRootsPhotos() {
     QCOMPARE(tree->rowCount(), 1);
     const QModelIndex root = tree->RootIndex();
     QCOMPARE(root.data().toString(), QString("Trip"));
-    QCOMPARE(tree->rowCount(root), 1);  // "Empty" holds no photo: no item
+    QCOMPARE(tree->rowCount(root), 1); // "Empty" holds no photo: no item
     QCOMPARE(tree->index(0, 0, root).data().toString(), QString("Day1"));
     QVERIFY(w.frame->AlbumTree()->isVisibleTo(w.frame.get()));
     QVERIFY(w.List().AlbumPresent());
@@ -133,7 +135,7 @@ void MainFrameTest::ImportBuildsTheAlbumTreeAndListsTheRootsPhotos() {
              QString("a"));
     QCOMPARE(w.List().Model()->index(0, AlbumListModel::CommentColumn).data().toString(),
              QString("<double click me to add comment>"));
-    QVERIFY(w.Enabled(AlbumListCommand::Delete));  // the album has folders
+    QVERIFY(w.Enabled(AlbumListCommand::Delete)); // the album has folders
     QVERIFY(w.Enabled(AlbumListCommand::GenerateAlbum));
     // Its thumbnails are made in the background.
     QTRY_VERIFY(!w.List().Model()->Thumbnail(1).isNull());
@@ -161,7 +163,7 @@ void MainFrameTest::ImportWithoutSubfoldersKeepsTheTreeHiddenAndDeleteOff() {
 void MainFrameTest::AddAndDropAppendTheBrowsedPicturesInListOrder() {
     const QString browsed = MakeFolder(disk_, "Browsed", {"a.jpg", "b.jpg", "c.jpg"});
     Window w;
-    QTRY_VERIFY(w.List().Model()->CurrentFolder() != nullptr);  // the empty album is on show
+    QTRY_VERIFY(w.List().Model()->CurrentFolder() != nullptr); // the empty album is on show
     QVERIFY(w.Browse(browsed, 3));
     ThumbnailView* thumbnails = w.frame->Thumbnails();
     QVERIFY(!thumbnails->AddAction()->isEnabled());
@@ -175,7 +177,7 @@ void MainFrameTest::AddAndDropAppendTheBrowsedPicturesInListOrder() {
     const std::string dir = browsed.toStdString() + "/";
     QCOMPARE(w.Root().ImagePaths, (std::vector<std::string>{dir + "a.jpg", dir + "c.jpg"}));
     QCOMPARE(w.frame->Project().AlbumImageCount(), size_t(2));
-    QVERIFY(!w.List().Model()->Thumbnail(1).isNull());  // the browser's thumbnail came along
+    QVERIFY(!w.List().Model()->Thumbnail(1).isNull()); // the browser's thumbnail came along
 
     // A drop carries indices into the browsed folder.
     QMimeData data;
@@ -190,7 +192,7 @@ void MainFrameTest::AddAndDropAppendTheBrowsedPicturesInListOrder() {
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::ControlModifier);
     QCoreApplication::sendEvent(target, &drop);
-    QCOMPARE(drop.dropAction(), Qt::CopyAction);  // Ctrl held
+    QCOMPARE(drop.dropAction(), Qt::CopyAction); // Ctrl held
     QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"a", "c", "b", "c"}));
 
     // Data of another kind is refused.
@@ -216,7 +218,7 @@ void MainFrameTest::ANewFolderStopsTheOldLoadAndShowsOnlyItsOwnRows() {
     const QString fresh = MakeFolder(disk_, "Fresh", {"new1.jpg", "broken.jpg"});
     Window w;
     QVERIFY(w.frame->FolderTree()->SelectPath(old));
-    QTest::qWait(20);  // the old load is under way
+    QTest::qWait(20); // the old load is under way
     QVERIFY(w.Browse(fresh, 2));
     ThumbnailModel* model = w.frame->ThumbnailsModel();
     // Give stale events of the old folder every chance to arrive.
@@ -237,7 +239,7 @@ void MainFrameTest::DeleteAndMoveChangeTheProjectExactly() {
     QTRY_COMPARE(w.List().Model()->rowCount(), 4);
 
     w.SelectListRows({1, 3});
-    QVERIFY(!w.Enabled(AlbumListCommand::MoveUp));  // two rows selected
+    QVERIFY(!w.Enabled(AlbumListCommand::MoveUp)); // two rows selected
     QVERIFY(!w.Enabled(AlbumListCommand::MoveDown));
     w.List().Action(AlbumListCommand::Delete)->trigger();
     QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"a", "c"}));
@@ -247,7 +249,7 @@ void MainFrameTest::DeleteAndMoveChangeTheProjectExactly() {
     w.SelectListRows({0});
     w.List().Action(AlbumListCommand::MoveDown)->trigger();
     QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"c", "a"}));
-    QCOMPARE(w.List().View()->SelectedRows(), std::vector<size_t>{1});  // moved with the photo
+    QCOMPARE(w.List().View()->SelectedRows(), std::vector<size_t>{1}); // moved with the photo
     QVERIFY(!w.Enabled(AlbumListCommand::MoveDown));
     QVERIFY(w.Enabled(AlbumListCommand::MoveUp));
     w.List().Action(AlbumListCommand::MoveUp)->trigger();
@@ -267,7 +269,7 @@ void MainFrameTest::RemoveAllAsksFirstAndLeavesTheEmptyAlbum() {
     QTRY_COMPARE(w.List().Model()->rowCount(), 2);
     w.List().View()->clearSelection();
     w.prompts.Answers = {QMessageBox::Cancel, QMessageBox::Ok};
-    w.List().Delete();  // Delete with nothing selected (enabled or not: the key works too)
+    w.List().Delete(); // Delete with nothing selected (enabled or not: the key works too)
     QCOMPARE(w.prompts.Requests.size(), size_t(1));
     QCOMPARE(w.prompts.Requests[0].Text, QString("Do you want to remove all photos ?"));
     QCOMPARE(w.prompts.Requests[0].Title, QString("Brackenly Web Album"));
@@ -281,7 +283,7 @@ void MainFrameTest::RemoveAllAsksFirstAndLeavesTheEmptyAlbum() {
     QVERIFY(!w.Enabled(AlbumListCommand::GenerateAlbum));
     QVERIFY(!w.frame->Action(MainCommand::GenerateAlbum)->isEnabled());
 
-    w.List().Delete();  // an empty album: nothing to ask
+    w.List().Delete(); // an empty album: nothing to ask
     QCOMPARE(w.prompts.Requests.size(), size_t(2));
 }
 
@@ -295,24 +297,24 @@ void MainFrameTest::DescriptionDialogSavesWhatWasEditedAndNothingElse() {
     {
         PhotoDescriptionDlg dialog(model, 0);
         QCOMPARE(dialog.PositionText(), QString("1 of 3"));
-        QVERIFY(dialog.DescriptionEdit()->toPlainText().isEmpty());  // not the placeholder
-        dialog.Step(-1);  // before the first: nothing
+        QVERIFY(dialog.DescriptionEdit()->toPlainText().isEmpty()); // not the placeholder
+        dialog.Step(-1);                                            // before the first: nothing
         QCOMPARE(dialog.CurrentRow(), 0);
         QTest::keyClicks(dialog.LabelEdit(), "!");
-        dialog.Step(+1);  // saves row 0's label only
+        dialog.Step(+1); // saves row 0's label only
         QCOMPARE(dialog.CurrentRow(), 1);
         QCOMPARE(dialog.LabelEdit()->text(), QString("b"));
         dialog.Step(+1);
         QCOMPARE(dialog.DescriptionEdit()->toPlainText(), QString("old"));
         dialog.DescriptionEdit()->clear();
         dialog.DescriptionEdit()->document()->setModified(true);
-        dialog.Step(+1);  // past the last: nothing, nothing saved
+        dialog.Step(+1); // past the last: nothing, nothing saved
         QCOMPARE(w.Root().Images[2].Comment, std::string("old"));
         dialog.accept();
     }
     QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"a!", "b", "c"}));
     QCOMPARE(w.Root().Images[0].Comment, std::string());
-    QCOMPARE(w.Root().Images[2].Comment, std::string());  // emptied comments are stored empty
+    QCOMPARE(w.Root().Images[2].Comment, std::string()); // emptied comments are stored empty
     QCOMPARE(model.index(0, AlbumListModel::LabelColumn).data().toString(), QString("a!"));
 
     {
@@ -373,7 +375,7 @@ void MainFrameTest::SavedAlbumLoadsBackAndABrokenOneSaysWhy() {
     QVERIFY(w.frame->LoadAlbum(project));
     QCOMPARE(Labels(w.Root()), (std::vector<std::string>{"a", "b"}));
     QCOMPARE(w.Root().Images[1].Comment, std::string("harbour"));
-    QVERIFY(w.frame->AlbumTree()->isVisibleTo(w.frame.get()));  // the sub-folder came back
+    QVERIFY(w.frame->AlbumTree()->isVisibleTo(w.frame.get())); // the sub-folder came back
     QVERIFY(w.List().AlbumPresent());
     QVERIFY(w.prompts.Requests.empty());
 
@@ -384,7 +386,7 @@ void MainFrameTest::SavedAlbumLoadsBackAndABrokenOneSaysWhy() {
     QVERIFY2(w.prompts.Requests[0].Text.contains("broken.kpj") &&
                  w.prompts.Requests[0].Text.contains("line"),
              qPrintable(w.prompts.Requests[0].Text));
-    QCOMPARE(w.frame->Project().AlbumImageCount(), size_t(0));  // the empty album is left
+    QCOMPARE(w.frame->Project().AlbumImageCount(), size_t(0)); // the empty album is left
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -8,8 +8,8 @@
 #include <string>
 
 struct CommandResult {
-    int status = -1;     // the exit code; -1 when the command did not exit normally
-    std::string output;  // what it wrote on stdout
+    int status = -1;    // the exit code; -1 when the command did not exit normally
+    std::string output; // what it wrote on stdout
 };
 
 inline CommandResult RunCommand(const std::string& command) {
@@ -18,7 +18,8 @@ inline CommandResult RunCommand(const std::string& command) {
     if (!pipe) return result;
     char buffer[4096];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
     int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -32,6 +33,7 @@ inline CommandResult RunCommandWithErrors(const std::string& command) {
 // One shell word, whatever the text holds.
 inline std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }

@@ -15,11 +15,11 @@ using namespace kestor;
 inline Picture SolidTestPicture(int width, int height, double red, double green, double blue) {
     Picture picture;
     if (!StartImaging()) return picture;
-    picture.Image = (vips::VImage::black(width, height) + std::vector<double>{red, green, blue})
-                        .cast(VIPS_FORMAT_UCHAR)
-                        .copy(vips::VImage::option()->set("interpretation",
-                                                          VIPS_INTERPRETATION_sRGB))
-                        .copy_memory();
+    picture.Image =
+        (vips::VImage::black(width, height) + std::vector<double>{red, green, blue})
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .copy_memory();
     return picture;
 }
 

@@ -14,7 +14,7 @@
 using DataNode = uint32_t;
 
 enum DataValueType : int {
-    kDataText = 2,  // the only value type the callers use
+    kDataText = 2, // the only value type the callers use
 };
 
 class IDataManager {

@@ -47,7 +47,8 @@ private:
     void Reserve(size_t needed) {
         if (needed <= capacity_) return;
         size_t capacity = capacity_;
-        while (capacity < needed) capacity += kStep;
+        while (capacity < needed)
+            capacity += kStep;
         char* grown = static_cast<char*>(std::malloc(capacity));
         if (!grown) throw std::bad_alloc();
         std::memcpy(grown, data_, length_ + 1);

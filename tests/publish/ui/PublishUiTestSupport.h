@@ -69,8 +69,6 @@ inline std::vector<CFtpSite> SavedSites() {
     return list.Sites();
 }
 
-
-
 // pyftpdlib on 127.0.0.1 with the account kes/secret rooted at home/, reading
 // uploads at 64 KiB a second: a file of some megabytes stays in flight long
 // enough to be seen and cancelled, whatever the machine's speed.
