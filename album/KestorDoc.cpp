@@ -26,12 +26,12 @@ SelectOutcome CKestorDoc::SelectImage(int index) {
     if (path.empty()) return outcome;
 
     Picture picture;
-    if (LoadPicture(path, picture) == 0) {
+    if (LoadPicture(path, picture).IsOk()) {
         SetPicture(std::move(picture));
         outcome.Decoded = true;
     }
     ImageInfo info{};
-    if (ReadImageInfo(path, outcome.Decoded ? &currentPicture_ : nullptr, info) == 0) {
+    if (ReadImageInfo(path, outcome.Decoded ? &currentPicture_ : nullptr, info).IsOk()) {
         currentInfo_ = info;
         outcome.InfoRead = true;
     }
@@ -73,10 +73,10 @@ SaveOutcome CKestorDoc::SaveCurrentPicture(Picture* thumbnailSource) {
 
     // The file is replaced only once the new one is complete; on failure the
     // turned picture stays on show, so the user's work is not lost.
-    if (SavePictureUnderOwnName(copy, target) != 0) return SaveOutcome::Failed;
+    if (!SavePictureUnderOwnName(copy, target).IsOk()) return SaveOutcome::Failed;
     if (thumbnailSource) *thumbnailSource = copy;
     Picture reloaded;
-    SetPicture(LoadPicture(target, reloaded) == 0 ? std::move(reloaded) : std::move(copy));
+    SetPicture(LoadPicture(target, reloaded).IsOk() ? std::move(reloaded) : std::move(copy));
     return SaveOutcome::Saved;
 }
 

@@ -82,7 +82,7 @@ void ThumbnailLoader::RunLoad(const Request& request) {
         request.Folder.empty() ? std::string() : EnsureTrailingSeparator(request.Folder);
     for (size_t row = 0; row < names.size() && !cancel_; ++row) {
         Picture thumbnail;
-        if (MakeThumbnailFromFile(prefix + names[row], thumbnail, scale_.load()) != 0)
+        if (!MakeThumbnailFromFile(prefix + names[row], thumbnail, scale_.load()).IsOk())
             thumbnail = Picture();
         if (callbacks_.ThumbnailReady) callbacks_.ThumbnailReady(request.Number, row, thumbnail);
     }

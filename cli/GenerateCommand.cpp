@@ -222,11 +222,12 @@ int Generate(const GenerateOptions& options) {
     }
     GenerationSession session(album, config, GenerationOptions{options.Jobs, options.Full});
     session.SetProjectFile(options.Project);
-    std::string message;
     CleanAnswer answer = options.Clean ? CleanAnswer::Yes : CleanAnswer::No;
-    if (session.ApplySettings(
-            general, pageOptions, [answer](const std::string&) { return answer; }, message) != 0)
-        return Fail(message.empty() ? "the settings were not accepted" : message, kExitBadInput);
+    Status applied = session.ApplySettings(general, pageOptions,
+                                           [answer](const std::string&) { return answer; });
+    if (!applied)
+        return Fail(applied.Text().empty() ? "the settings were not accepted" : applied.Text(),
+                    kExitBadInput);
     // Refused before anything is written: the folder is another run's, or
     // holds the album's photos or files that are not Kestor's to replace.
     std::string refusal = session.PrepareOutput();

@@ -133,7 +133,7 @@ Status ReadInfo(const std::string& path, ImageInfo& info) {
     if (info.IsExif || HasFrameSize(info)) return Status::Ok();
     // Only files without a JPEG frame need the decoder, for their pixel size.
     Picture picture;
-    if (LoadPicture(path, picture) != 0) return NotAPicture(path);
+    if (!LoadPicture(path, picture).IsOk()) return NotAPicture(path);
     if (!reader.Read(path, &picture, info)) return CannotOpen(path);
     return Status::Ok();
 }

@@ -280,12 +280,13 @@ bool GenerationPipeline::WriteImages(const PhotoJob& job, uint64_t sourceHash,
     thumbnail.Crop = chosen_->ThumbFilter != 0;
 
     WrittenSizes sizes;
-    if (WriteMainAndThumbnail(source, main, thumbnail, sizes) != 0) return false;
+    if (!WriteMainAndThumbnail(source, main, thumbnail, sizes).IsOk()) return false;
 
     if (job.MakesFolderImage) {
         int width = 0, height = 0;
-        if (ComposeFolderImage(folderPicture_->Background, sizes.Reduced, config_.ThumbImgWidth,
-                               config_.ThumbImgHeight, width, height, job.Directory) != 0)
+        if (!ComposeFolderImage(folderPicture_->Background, sizes.Reduced, config_.ThumbImgWidth,
+                                config_.ThumbImgHeight, width, height, job.Directory)
+                 .IsOk())
             return false;
     }
     record.SourceHash = sourceHash;
@@ -303,7 +304,7 @@ bool GenerationPipeline::FillPhotoRecord(const PhotoJob& job, const ImageRecord&
     const std::string& source = job.Folder->ImagePaths[job.Index];
     AlbumImage& image = job.Folder->Images[job.Index];
     if (chosen_->ExifInfo != 0) {
-        if (ReadImageInfo(source, nullptr, image.Info) != 0) return false;
+        if (!ReadImageInfo(source, nullptr, image.Info).IsOk()) return false;
         if (!image.Info.IsExif) { // no EXIF: the decoded size stands in
             image.Info.Width = record.SourceWidth;
             image.Info.Height = record.SourceHeight;
@@ -529,7 +530,7 @@ void GenerationPipeline::PrepareFolderPicture() {
     if (!root || root->ChildCount() == 0 || chosen_->FolderName.empty()) return;
     const std::string background = ProgramFolder() + "res/folders/" + chosen_->FolderName;
     auto picture = std::make_shared<FolderPicture>();
-    if (LoadPicture(background, picture->Background) != 0) return;
+    if (!LoadPicture(background, picture->Background).IsOk()) return;
     folderPicture_ = picture;
     folderImageKey_ = FolderImageSettingsKey(imageKey_, background);
 }

@@ -40,30 +40,32 @@ CleanAnswer GenerationSession::AskSafely(const CleanQuestion& ask, const std::st
     return refusal.empty() ? answer : CleanAnswer::Cancel;
 }
 
-int GenerationSession::ApplySettings(const GeneralPageValues& general,
-                                     const OptionsPageValues& options, const CleanQuestion& ask,
-                                     std::string& message) {
+Status GenerationSession::ApplySettings(const GeneralPageValues& general,
+                                        const OptionsPageValues& options,
+                                        const CleanQuestion& ask) {
     std::string folder = EnsureTrailingSeparator(general.OutputFolder);
     std::string refusal;
-    int result = -1;
-    message.clear();
+    Status applied;
     outputPrepared_ = false;
     lock_.reset();
     if (!general.OutputFolder.empty()) lock_.emplace(folder);
     if (lock_ && lock_->IsBusy()) {
-        message = OutputFolderBusyMessage(folder);
+        applied = MakeFailure(FailureCode::Refused, OutputFolderBusyMessage(folder));
     } else {
-        result = ApplyGeneralPage(
-            config_, general,
-            [&](const std::string& question) { return AskSafely(ask, folder, question, refusal); },
-            message);
+        applied = ApplyGeneralPage(config_, general, [&](const std::string& question) {
+            return AskSafely(ask, folder, question, refusal);
+        });
     }
     // The Options page is applied whatever the General page answered.
     ApplyOptionsPage(config_, options);
     MeasureTemplateIcons(config_);
-    if (result != 0) lock_.reset();
-    if (result != 0 && message.empty()) message = refusal;
-    return result;
+    if (applied) return applied;
+    lock_.reset();
+    // "Yes" to cleaning a folder that must not be cleaned comes back as a
+    // cancel; the refusal says why.
+    if (applied.Text().empty() && !refusal.empty())
+        return MakeFailure(FailureCode::Refused, refusal);
+    return applied;
 }
 
 std::string GenerationSession::PrepareOutput() {

@@ -3,7 +3,7 @@
 // desktop program:
 //
 //   GenerationSession session(album, config);
-//   if (session.ApplySettings(general, options, ask, message) != 0) return;
+//   if (Status applied = session.ApplySettings(general, options, ask); !applied) return;
 //   if (!(refusal = session.PrepareOutput()).empty()) return;  // optional
 //   session.Start();                      // counts the work, starts the thread
 //   while (!session.HasEnded()) { ... session.Progress() ... RequestCancel() }
@@ -73,12 +73,12 @@ public:
 
     // Takes the output folder's lock, then applies the General page (`ask`
     // answers the not-empty folder question), then the Options page whatever
-    // the General page answered, then measures the chosen template's icons. 0,
-    // or -1 with `message` (empty when there is nothing to show, as after
-    // Cancel). A folder that another run holds is refused, and so is "Yes" to
+    // the General page answered, then measures the chosen template's icons.
+    // A failure's text is empty when there is nothing to show, as after
+    // Cancel. A folder that another run holds is refused, and so is "Yes" to
     // cleaning a folder that AlbumCleanRefusal names, rather than deleting it.
-    int ApplySettings(const GeneralPageValues& general, const OptionsPageValues& options,
-                      const CleanQuestion& ask, std::string& message);
+    Status ApplySettings(const GeneralPageValues& general, const OptionsPageValues& options,
+                         const CleanQuestion& ask);
 
     // Why the run must not write into the configured output folder, or empty
     // when it may (and then holds the folder for the run and marks it as

@@ -9,7 +9,7 @@ namespace {
 
 void Measure(const std::string& path, int32_t& width, int32_t& height) {
     Picture picture;
-    if (LoadPicture(path, picture) != 0) {
+    if (!LoadPicture(path, picture).IsOk()) {
         width = height = 0;
         return;
     }

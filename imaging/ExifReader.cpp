@@ -287,10 +287,6 @@ Status ExifReader::Read(const std::string& path, const Picture* picture, ImageIn
     return Status::Ok();
 }
 
-int ExifReader::ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
-    return Read(path, picture, info).IsOk() ? 0 : -1;
-}
-
 Status ExifReader::ReadJpegMarkers(std::istream& in, ImageInfo& info) {
     info_ = &info;
     problem_.clear();
@@ -611,9 +607,9 @@ void ExifReader::StoreUserComment(const IfdEntry& entry) {
     CopyText(info_->Comments, text + start, std::min(length - start, kUserCommentLimit));
 }
 
-int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
+Status ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info) {
     ExifReader reader;
-    return reader.ReadImageInfo(path, picture, info);
+    return reader.Read(path, picture, info);
 }
 
 } // namespace kestor

@@ -25,9 +25,6 @@ public:
     // block the picture, when given, supplies Width and Height.
     Status Read(const std::string& path, const Picture* picture, ImageInfo& info);
 
-    // Read() as the 0 / -1 its callers compare.
-    int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);
-
     // The segment walk alone, from the start of a JPEG stream up to its first scan.
     // Fails when the stream is no JPEG or breaks off; `info` keeps what was read.
     // The caller zeroes the record first.
@@ -70,7 +67,7 @@ private:
     int directoriesParsed_ = 0;
 };
 
-// One-shot form of ExifReader::ReadImageInfo for callers that need no more than 0 / -1.
-int ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);
+// One-shot form of ExifReader::Read.
+Status ReadImageInfo(const std::string& path, const Picture* picture, ImageInfo& info);
 
 } // namespace kestor

@@ -3,6 +3,7 @@
 #include "imaging/FileReplacement.h"
 #include "imaging/FitRect.h"
 #include "imaging/ImageEncoders.h"
+#include "imaging/ImagingFailure.h"
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Resampling.h"
 #include "platform/PathText.h"
@@ -72,23 +73,25 @@ PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
     return place;
 }
 
-int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth, int boxHeight,
-                       int& outWidth, int& outHeight, const std::string& outputFolder) {
+Status ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth,
+                          int boxHeight, int& outWidth, int& outHeight,
+                          const std::string& outputFolder) {
     const FitResult fitted = FitRect(background, boxWidth, boxHeight);
     outWidth = fitted.Width();
     outHeight = fitted.Height();
     const ImageEncoder* jpeg = StartImaging() ? JpegEncoder() : nullptr;
-    if (!jpeg || outWidth <= 0 || outHeight <= 0) return -1;
+    if (!jpeg) return ImagingUnavailable();
+    if (outWidth <= 0 || outHeight <= 0) return EmptyImageSize(outWidth, outHeight);
+    const std::string path = EnsureTrailingSeparator(outputFolder) + "thumb/folder_1.jpg";
     try {
         VImage canvas = ResizeExactly(AsOpaqueRgb(background.Image), outWidth, outHeight);
         if (photo.IsValid()) canvas = WithPhoto(canvas, photo);
         const auto bytes =
             EncodeImage(WithResolution(canvas, kNewCanvasDpi, kNewCanvasDpi), *jpeg, std::nullopt);
-        const std::string path = EnsureTrailingSeparator(outputFolder) + "thumb/folder_1.jpg";
-        return ReplaceFileContents(path, bytes) ? 0 : -1;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return -1;
+        if (!ReplaceFileContents(path, bytes)) return CannotWritePicture(path);
+        return Status::Ok();
+    } catch (const vips::VError& error) {
+        return ImagingFailed("composing " + path, error);
     }
 }
 

@@ -3,6 +3,7 @@
 // folder background with one of the folder's photos set into it.
 
 #include "imaging/Picture.h"
+#include "platform/Failure.h"
 
 #include <string>
 
@@ -27,8 +28,9 @@ PhotoPlacement PlaceFolderPhoto(int imageWidth, int imageHeight, int photoWidth,
 // `photo` drawn into the place PlaceFolderPhoto gives, outlined by a 3-pixel
 // white frame whose path runs along the photo's edges shifted 2 pixels left.
 // JPEG at the encoder's default quality. Without a photo the background is
-// written alone. Returns 0, or -1 when nothing could be written.
-int ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth, int boxHeight,
-                       int& outWidth, int& outHeight, const std::string& outputFolder);
+// written alone. Fails when nothing could be written.
+Status ComposeFolderImage(const Picture& background, const Picture& photo, int boxWidth,
+                          int boxHeight, int& outWidth, int& outHeight,
+                          const std::string& outputFolder);
 
 } // namespace kestor

@@ -3,6 +3,7 @@
 #include "imaging/ColourProfile.h"
 #include "imaging/FileReplacement.h"
 #include "imaging/ImageEncoders.h"
+#include "imaging/ImagingFailure.h"
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Orientation.h"
 #include "imaging/PictureIo.h"
@@ -138,12 +139,13 @@ VImage ReduceThumbnail(const std::string& path, const SourceFile& source, const 
     return ReduceUpright(decoded, source.Orientation, size, request.Crop);
 }
 
-bool WriteBoth(const MainImageRequest& main, const ThumbnailRequest& thumbnail,
-               const EncodedOutputs& outputs) {
-    if (!ReplaceFileContents(main.OutputPath, outputs.Main)) return false;
-    if (ReplaceFileContents(thumbnail.OutputPath, outputs.Thumbnail)) return true;
+Status WriteBoth(const MainImageRequest& main, const ThumbnailRequest& thumbnail,
+                 const EncodedOutputs& outputs) {
+    if (!ReplaceFileContents(main.OutputPath, outputs.Main))
+        return CannotWritePicture(main.OutputPath);
+    if (ReplaceFileContents(thumbnail.OutputPath, outputs.Thumbnail)) return Status::Ok();
     std::remove(main.OutputPath.c_str());
-    return false;
+    return CannotWritePicture(thumbnail.OutputPath);
 }
 
 } // namespace
@@ -161,17 +163,18 @@ int ChooseJpegShrink(int width, int height, bool crop, int outWidth, int outHeig
     return 1;
 }
 
-int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& main,
-                          const ThumbnailRequest& thumbnail, WrittenSizes& sizes) {
+Status WriteMainAndThumbnail(const std::string& source, const MainImageRequest& main,
+                             const ThumbnailRequest& thumbnail, WrittenSizes& sizes) {
     sizes = WrittenSizes();
-    if (!StartImaging()) return -1;
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         const SourceFile file = OpenSource(source);
         const OutputSize mainSize =
             ScaledOutputSize(file.Width, file.Height, main.BoxWidth, main.BoxHeight, main.Crop);
         const OutputSize thumbSize = ScaledOutputSize(file.Width, file.Height, thumbnail.BoxWidth,
                                                       thumbnail.BoxHeight, thumbnail.Crop);
-        if (mainSize.IsEmpty() || thumbSize.IsEmpty()) return -1;
+        if (mainSize.IsEmpty()) return EmptyImageSize(mainSize.Width, mainSize.Height);
+        if (thumbSize.IsEmpty()) return EmptyImageSize(thumbSize.Width, thumbSize.Height);
 
         const VImage decoded = Decode(source, file, mainSize, main.Crop, false);
         const VImage reduced = ReduceUpright(decoded, file.Orientation, mainSize, main.Crop);
@@ -182,7 +185,7 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
             EncodeScaledJpeg(thumb, file.XDpi, file.YDpi, std::string(), thumbnail.Quality);
         outputs.Main =
             EncodeScaledJpeg(reduced, file.XDpi, file.YDpi, main.Watermark, main.Quality);
-        if (!WriteBoth(main, thumbnail, outputs)) return -1;
+        if (Status written = WriteBoth(main, thumbnail, outputs); !written) return written;
 
         sizes.MainWidth = mainSize.Width;
         sizes.MainHeight = mainSize.Height;
@@ -193,10 +196,11 @@ int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& mai
         sizes.Reduced.Image = reduced;
         sizes.Reduced.XResolution = file.XDpi;
         sizes.Reduced.YResolution = file.YDpi;
-        return 0;
-    } catch (const vips::VError&) {
+        return Status::Ok();
+    } catch (const vips::VError& error) {
+        std::string reason = ReasonOf(error);
         vips_error_clear();
-        return -1;
+        return CannotDecode(source, reason);
     }
 }
 

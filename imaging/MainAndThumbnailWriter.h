@@ -19,6 +19,7 @@
 // Thread-safe: the pipeline runs one photo per worker thread.
 
 #include "imaging/Picture.h"
+#include "platform/Failure.h"
 
 #include <optional>
 #include <string>
@@ -57,11 +58,10 @@ struct WrittenSizes {
 
 // Writes main.OutputPath and thumbnail.OutputPath (JPEG, metadata stripped so no
 // orientation or profile is written, the photo's resolution) from the picture file `source`, and
-// fills `sizes`. Returns 0; -1 when the file cannot be decoded or an output cannot be written, in
-// which case neither output is left behind (and existing files at those paths are left as they
-// were).
-int WriteMainAndThumbnail(const std::string& source, const MainImageRequest& main,
-                          const ThumbnailRequest& thumbnail, WrittenSizes& sizes);
+// fills `sizes`. Fails when the file cannot be decoded or an output cannot be written, in which
+// case neither output is left behind (and existing files at those paths are left as they were).
+Status WriteMainAndThumbnail(const std::string& source, const MainImageRequest& main,
+                             const ThumbnailRequest& thumbnail, WrittenSizes& sizes);
 
 // The JPEG shrink-on-load factor (1, 2, 4 or 8) used for a picture of
 // width x height whose region (the centred square when `crop`) becomes

@@ -3,6 +3,7 @@
 #include "imaging/CameraData.h"
 #include "imaging/ColourProfile.h"
 #include "imaging/FileReplacement.h"
+#include "imaging/ImagingFailure.h"
 #include "imaging/ImagingRuntime.h"
 #include "imaging/JpegComments.h"
 #include "imaging/Orientation.h"
@@ -52,11 +53,11 @@ VImage OpenImageFile(const std::string& path, vips::VOption* options) {
     }
 }
 
-int LoadPicture(const std::string& path, Picture& picture) {
-    if (!StartImaging()) return -1;
+Status LoadPicture(const std::string& path, Picture& picture) {
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         const VImage file = OpenImageFile(path);
-        if (!Fits(file)) return -1;
+        if (!Fits(file)) return CannotDecode(path, "the picture is too large");
         const int orientation = OrientationOf(file);
         Picture loaded;
         loaded.XResolution = HorizontalDpi(file);
@@ -64,23 +65,26 @@ int LoadPicture(const std::string& path, Picture& picture) {
         if (SwapsSides(orientation)) std::swap(loaded.XResolution, loaded.YResolution);
         loaded.Image = TurnUpright(AsProfiledOpaqueRgb(file), orientation).copy_memory();
         picture = std::move(loaded);
-        return 0;
-    } catch (const vips::VError&) {
+        return Status::Ok();
+    } catch (const vips::VError& error) {
+        std::string reason = ReasonOf(error);
         vips_error_clear();
-        return -1;
+        return CannotDecode(path, reason);
     }
 }
 
-int SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
-                std::optional<unsigned> quality) {
-    if (!picture.IsValid() || !StartImaging()) return -1;
+Status SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
+                   std::optional<unsigned> quality) {
+    if (!picture.IsValid()) return NoPicture();
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         const VImage rgb =
             WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution, picture.YResolution);
-        return ReplaceFileContents(path, EncodeImage(rgb, encoder, quality)) ? 0 : -1;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return -1;
+        if (!ReplaceFileContents(path, EncodeImage(rgb, encoder, quality)))
+            return CannotWritePicture(path);
+        return Status::Ok();
+    } catch (const vips::VError& error) {
+        return ImagingFailed("encoding " + path, error);
     }
 }
 
@@ -95,26 +99,29 @@ std::string MimeTypeForOwnName(const std::string& path) {
 namespace {
 
 // The picture over its JPEG file, keeping the file's camera data.
-int SaveJpegKeepingCameraData(const Picture& picture, const std::string& path) {
-    if (!picture.IsValid() || !StartImaging()) return -1;
+Status SaveJpegKeepingCameraData(const Picture& picture, const std::string& path) {
+    if (!picture.IsValid()) return NoPicture();
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         const CameraData data = ReadCameraData(path);
         const VImage rgb =
             WithResolution(AsOpaqueRgb(picture.Image), picture.XResolution, picture.YResolution);
         const std::vector<unsigned char> bytes =
             WithJpegComments(EncodeJpegKeepingMetadata(WithCameraData(rgb, data)), data.Comments);
-        return ReplaceFileContents(path, bytes) ? 0 : -1;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return -1;
+        if (!ReplaceFileContents(path, bytes)) return CannotWritePicture(path);
+        return Status::Ok();
+    } catch (const vips::VError& error) {
+        return ImagingFailed("encoding " + path, error);
     }
 }
 
 } // namespace
 
-int SavePictureUnderOwnName(const Picture& picture, const std::string& path) {
+Status SavePictureUnderOwnName(const Picture& picture, const std::string& path) {
     ImageEncoder encoder;
-    if (FindEncoder(MimeTypeForOwnName(path), &encoder) < 0) return -1;
+    if (FindEncoder(MimeTypeForOwnName(path), &encoder) < 0)
+        return MakeFailure(FailureCode::Invalid,
+                           "Kestor cannot write pictures of the type of " + path);
     if (encoder.MimeType == "image/jpeg") return SaveJpegKeepingCameraData(picture, path);
     return SavePicture(picture, path, encoder);
 }

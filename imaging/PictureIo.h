@@ -3,6 +3,7 @@
 
 #include "imaging/ImageEncoders.h"
 #include "imaging/Picture.h"
+#include "platform/Failure.h"
 
 #include <optional>
 #include <string>
@@ -14,9 +15,9 @@ namespace kestor {
 // standing upright (turned by its EXIF orientation), with its resolution (96
 // dpi where the file states none; swapped with the sides by a quarter turn).
 // The picture no longer depends on the file, so it may be saved over it.
-// Returns 0, or -1 when the file is no regular file or cannot be decoded
-// (`picture` is then untouched).
-int LoadPicture(const std::string& path, Picture& picture);
+// Fails when the file is no regular file or cannot be decoded (`picture` is
+// then untouched).
+Status LoadPicture(const std::string& path, Picture& picture);
 
 // The file at `path` opened lazily with whatever loader can read it; pixels are
 // decoded only as they are pulled. `options` go to the loader (and are taken
@@ -26,9 +27,9 @@ vips::VImage OpenImageFile(const std::string& path, vips::VOption* options = nul
 
 // Encodes `picture` with `encoder` into `path`, replacing the file only once the
 // new one is complete. `quality` applies to JPEG (absent: the encoder's
-// default). Returns 0, or -1 with `path` left as it was.
-int SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
-                std::optional<unsigned> quality = std::nullopt);
+// default). On failure `path` is left as it was.
+Status SavePicture(const Picture& picture, const std::string& path, const ImageEncoder& encoder,
+                   std::optional<unsigned> quality = std::nullopt);
 
 // The encoder MIME type for saving a picture under its own name, from the
 // file's extension, lower-cased: "bmp", "jpg", "gif"; anything else asks for
@@ -39,8 +40,8 @@ std::string MimeTypeForOwnName(const std::string& path);
 // extension asks for and no quality parameter. A JPEG keeps the file's camera
 // data (EXIF, XMP, IPTC, colour profile, comments), is marked upright
 // (orientation 1: the picture is written as it stands) and loses the camera's
-// preview, which would show it before the turn. Returns 0; -1 when there is no
-// such encoder or the write fails, and then the file is left as it was.
-int SavePictureUnderOwnName(const Picture& picture, const std::string& path);
+// preview, which would show it before the turn. Fails when there is no such
+// encoder or the write fails, and then the file is left as it was.
+Status SavePictureUnderOwnName(const Picture& picture, const std::string& path);
 
 } // namespace kestor

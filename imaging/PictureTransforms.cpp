@@ -2,6 +2,7 @@
 
 #include "imaging/ColourProfile.h"
 #include "imaging/ExifPreview.h"
+#include "imaging/ImagingFailure.h"
 #include "imaging/ImagingRuntime.h"
 #include "imaging/Orientation.h"
 #include "imaging/PictureIo.h"
@@ -228,47 +229,51 @@ Picture ThumbnailOfFile(const std::string& path, double scale) {
 
 } // namespace
 
-int MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale) {
-    if (!IsRegularFile(path) || !StartImaging()) return -1;
+Status MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale) {
+    if (!IsRegularFile(path)) return CannotDecode(path, "not a regular file");
+    if (!StartImaging()) return ImagingUnavailable();
+    const Failure noPreview =
+        MakeFailure(FailureCode::NotFound, path + " holds no camera preview fit for a thumbnail");
     try {
         Picture made = PreviewThumbnail(OpenImageFile(path), scale);
-        if (!made.IsValid()) return -1;
+        if (!made.IsValid()) return noPreview;
         thumbnail = std::move(made);
-        return 0;
+        return Status::Ok();
     } catch (const vips::VError&) {
         vips_error_clear();
-        return -1;
+        return noPreview;
     }
 }
 
-int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale) {
-    if (!IsRegularFile(path) || !StartImaging()) return -1;
+Status MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale) {
+    if (!IsRegularFile(path)) return CannotDecode(path, "not a regular file");
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         thumbnail = ThumbnailOfFile(path, scale);
-        return 0;
+        return Status::Ok();
     } catch (const vips::VError&) {
         vips_error_clear();
     }
     // Formats only ImageMagick reads (WMF) are not open to the thumbnailer.
     Picture picture;
-    if (LoadPicture(path, picture) != 0) return -1;
+    if (Status loaded = LoadPicture(path, picture); !loaded) return loaded;
     Picture made = MakeThumbnail(picture, scale);
-    if (!made.IsValid()) return -1;
+    if (!made.IsValid()) return CannotDecode(path, "no thumbnail could be made");
     thumbnail = std::move(made);
-    return 0;
+    return Status::Ok();
 }
 
-int RotateFlip(Picture& picture, RotateFlipTurn turn) {
-    if (!picture.IsValid() || !StartImaging()) return -1;
+Status RotateFlip(Picture& picture, RotateFlipTurn turn) {
+    if (!picture.IsValid()) return NoPicture();
+    if (!StartImaging()) return ImagingUnavailable();
     try {
         // Kept in memory so repeated turns do not stack up a pipeline.
         picture.Image = Turned(picture.Image, turn).copy_memory();
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return -1;
+    } catch (const vips::VError& error) {
+        return ImagingFailed("turning the picture", error);
     }
     if (IsRotation(turn)) std::swap(picture.XResolution, picture.YResolution);
-    return 0;
+    return Status::Ok();
 }
 
 } // namespace kestor

@@ -3,6 +3,7 @@
 // lists, and the quarter turns and mirrors of the photo preview.
 
 #include "imaging/Picture.h"
+#include "platform/Failure.h"
 
 #include <string>
 
@@ -21,19 +22,19 @@ Picture MakeThumbnail(const Picture& picture, double scale = 1.0);
 // what a view listing a folder of photos wants. Like LoadPicture, it shows the
 // photo upright and in sRGB. The camera's preview in the
 // EXIF block is taken when it is fit for it (see MakeThumbnailFromPreview),
-// else JPEGs are decoded at a fraction of their size. Returns 0, or -1 when
-// the file cannot be decoded or is no regular file (a pipe or device named
-// like a picture would block or never end); `thumbnail` is then untouched.
-int MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale = 1.0);
+// else JPEGs are decoded at a fraction of their size. Fails when the file
+// cannot be decoded or is no regular file (a pipe or device named like a
+// picture would block or never end); `thumbnail` is then untouched.
+Status MakeThumbnailFromFile(const std::string& path, Picture& thumbnail, double scale = 1.0);
 
 // The thumbnail from the preview JPEG a camera stores in the file's EXIF
 // block alone. The camera stores it as it stores the photo, so it is turned by
 // the photo's orientation and converted from the photo's colour profile. The preview must decode
 // cleanly and, once the black bars of a photo letterboxed into it are cut off, hold at least the
-// thumbnail's pixels; its shape must be near the photo's. Returns 0, or -1 (`thumbnail` untouched)
-// when the file has no such preview; the photo itself is never decoded, so a broken photo with a
-// sound preview still gets a thumbnail.
-int MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale = 1.0);
+// thumbnail's pixels; its shape must be near the photo's. Fails (`thumbnail` untouched) when the
+// file has no such preview; the photo itself is never decoded, so a broken photo with a sound
+// preview still gets a thumbnail.
+Status MakeThumbnailFromPreview(const std::string& path, Picture& thumbnail, double scale = 1.0);
 
 // The pixel size of a list thumbnail at `scale` (at least 1 x 1).
 int ThumbnailPixels(int listPixels, double scale);
@@ -46,8 +47,8 @@ enum class RotateFlipTurn {
 };
 
 // Turns `picture` in place; the two rotations swap its width and height (and
-// its horizontal and vertical resolution). Returns 0, or -1 with the picture
+// its horizontal and vertical resolution). On failure the picture is
 // unchanged.
-int RotateFlip(Picture& picture, RotateFlipTurn turn);
+Status RotateFlip(Picture& picture, RotateFlipTurn turn);
 
 } // namespace kestor

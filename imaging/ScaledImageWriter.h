@@ -2,6 +2,7 @@
 // Main images and thumbnails of an album, written from a decoded picture.
 
 #include "imaging/Picture.h"
+#include "platform/Failure.h"
 
 #include <optional>
 #include <string>
@@ -15,9 +16,9 @@ namespace kestor {
 // picture's resolution and no other metadata. `watermark`, when not empty, is
 // stamped near the bottom (see DrawWatermark). `quality` 0..100; absent means
 // the encoder's default (75).
-// Returns 0, or -1 when nothing could be written (the file is then untouched).
-int SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& outWidth,
-                    int& outHeight, const std::string& outputPath, const std::string& watermark,
-                    bool crop, std::optional<unsigned> quality);
+// Fails when nothing could be written (the file is then untouched).
+Status SaveScaledImage(const Picture& picture, int boxWidth, int boxHeight, int& outWidth,
+                       int& outHeight, const std::string& outputPath, const std::string& watermark,
+                       bool crop, std::optional<unsigned> quality);
 
 } // namespace kestor

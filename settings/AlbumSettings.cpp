@@ -170,39 +170,27 @@ Status CleanOutputFolder(const std::string& folder, const std::string& templateR
     return Status::Ok();
 }
 
-int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
-                     const std::function<CleanAnswer(const std::string&)>& ask,
-                     std::string& message) {
-    message.clear();
-    if (values.TemplateIndex >= config.Templates.size()) {
-        message = "No template is installed.";
-        return -1;
-    }
+Status ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
+                        const std::function<CleanAnswer(const std::string&)>& ask) {
+    if (values.TemplateIndex >= config.Templates.size())
+        return MakeFailure(FailureCode::NotFound, "No template is installed.");
     TemplateInfo& info = config.Templates[values.TemplateIndex];
-    if (values.Rows == 0 || values.Columns == 0) return -1;
+    if (values.Rows == 0 || values.Columns == 0) return MakeFailure(FailureCode::Invalid, "");
     info.RowItems = values.Rows;
     info.ColumnItems = values.Columns;
 
-    if (values.OutputFolder.empty()) {
-        message = "Invalide directory";
-        return -1;
-    }
+    if (values.OutputFolder.empty()) return MakeFailure(FailureCode::Invalid, "Invalide directory");
     std::string folder = EnsureTrailingSeparator(values.OutputFolder);
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) {
-        message = "Fail to create the directory:\n" + folder;
-        return -1;
-    }
+    if (!fs::is_directory(folder, error))
+        return MakeFailure(FailureCode::Unwritable, "Fail to create the directory:\n" + folder);
     if (FolderHoldsAnything(folder)) {
         CleanAnswer answer = ask(CleanFolderQuestion(folder));
-        if (answer == CleanAnswer::Cancel) return -1;
+        if (answer == CleanAnswer::Cancel) return MakeFailure(FailureCode::Cancelled, "");
         if (answer == CleanAnswer::Yes) {
-            Status cleaned = CleanOutputFolder(folder, config.TemplatePath);
-            if (!cleaned) {
-                message = cleaned.Text();
-                return -1;
-            }
+            if (Status cleaned = CleanOutputFolder(folder, config.TemplatePath); !cleaned)
+                return cleaned;
         }
     }
 
@@ -215,7 +203,7 @@ int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
     config.OutputFolder = folder;
     config.Location = values.Location;
     info.Configured = 1;
-    return 0;
+    return Status::Ok();
 }
 
 OptionsPageValues CurrentOptions(const CKesConfig& config) {

@@ -86,11 +86,11 @@ GeneralPageValues TemplateGeneralValues(const CKesConfig& config, size_t index,
                                         const TemplateChoice& choice, const std::tm& date);
 
 // Applies the General page. `ask` answers the not-empty question (it is only
-// asked when the folder holds something). Returns 0, or -1 with `message`
-// (empty when nothing is to be shown).
-int ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
-                     const std::function<CleanAnswer(const std::string& question)>& ask,
-                     std::string& message);
+// asked when the folder holds something). A failure's text is empty when
+// nothing is to be shown: the user cancelled (FailureCode::Cancelled), or the
+// page has shown its own message about a row or column count of 0.
+Status ApplyGeneralPage(CKesConfig& config, const GeneralPageValues& values,
+                        const std::function<CleanAnswer(const std::string& question)>& ask);
 
 struct OptionsPageValues {
     std::optional<std::string> Encoding; // none selected: "CharSet" unchanged

@@ -107,7 +107,7 @@ void SlideShowWindow::LoadNextEntry() {
     while (!HasPicture() && nextIndex_ < count) {
         if (nextIndex_ == 0 && count >= 2) timer_.start();
         Picture picture;
-        if (LoadPicture(EntryPath(nextIndex_), picture) == 0) {
+        if (LoadPicture(EntryPath(nextIndex_), picture).IsOk()) {
             // A picture the screen image cannot be made of counts as undecodable.
             ShowPicture(DisplayImage(picture, screenPixels_),
                         QSize(picture.Width(), picture.Height()), EntryName(nextIndex_));

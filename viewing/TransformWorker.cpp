@@ -53,7 +53,7 @@ void TransformWorker::Run() {
 bool TransformWorker::ApplyTurn(RotateFlipTurn turn) {
     Picture picture = doc_.GetPicture();
     if (!picture.IsValid()) return false;
-    if (RotateFlip(picture, turn) != 0) return false;
+    if (!RotateFlip(picture, turn).IsOk()) return false;
     doc_.SetPicture(std::move(picture));
     return true;
 }

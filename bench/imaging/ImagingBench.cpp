@@ -141,7 +141,7 @@ bool RunOnePhoto(const std::string& work, int index, WrittenSizes& sizes) {
     ThumbnailRequest thumb;
     thumb.BoxWidth = thumb.BoxHeight = kThumbBox;
     thumb.OutputPath = work + "/out/thumb" + std::to_string(index) + ".jpg";
-    return WriteMainAndThumbnail(PhotoPath(work, index), main, thumb, sizes) == 0;
+    return WriteMainAndThumbnail(PhotoPath(work, index), main, thumb, sizes).IsOk();
 }
 
 // The child's side: every photo once, timed, then the figures on stdout.

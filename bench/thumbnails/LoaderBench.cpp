@@ -186,7 +186,7 @@ int main(int argc, char* argv[]) {
         paths.push_back(EnsureTrailingSeparator(folder) + doc.FileNames()[i]);
     const Cost thumbnailMs = MeanCost(paths, [](const std::string& path) {
         Picture thumbnail;
-        if (MakeThumbnailFromFile(path, thumbnail) != 0) std::exit(1);
+        if (!MakeThumbnailFromFile(path, thumbnail).IsOk()) std::exit(1);
     });
     const Cost shrinkMs = MeanCost(paths, [](const std::string& path) {
         vips::VImage::jpegload(path.c_str(), vips::VImage::option()->set("shrink", 8))
@@ -200,7 +200,7 @@ int main(int argc, char* argv[]) {
     });
     const Cost fullMs = MeanCost(paths, [](const std::string& path) {
         Picture picture;
-        if (LoadPicture(path, picture) != 0) std::exit(1);
+        if (!LoadPicture(path, picture).IsOk()) std::exit(1);
     });
     // A full decode would cost at least a full decode's time per thumbnail;
     // the 1/8 decode is the floor. Half-way between them is a clear line.

@@ -113,11 +113,11 @@ GenerationOutcome RunGeneration(QWidget* parent, AlbumProject& album, CKesConfig
                                 AlbumHistory& history, const AlbumActions& actions) {
     SavedPageValues values = SavedSettingsValues(config);
     GenerationSession session(album, config, ProfileGenerationOptions());
-    std::string message;
-    if (session.ApplySettings(values.General, values.Options, AskCleanQuestion(parent, actions),
-                              message) != 0) {
-        if (!message.empty()) ShowWarning(parent, actions, message);
-        return SettingsRefused(message);
+    Status applied =
+        session.ApplySettings(values.General, values.Options, AskCleanQuestion(parent, actions));
+    if (!applied) {
+        if (!applied.Text().empty()) ShowWarning(parent, actions, applied.Text());
+        return SettingsRefused(applied.Text());
     }
     return RunSession(parent, session, album, config, history, actions);
 }

@@ -136,13 +136,13 @@ void AlbumSettingDialog::Generate() {
     // One apply per press, however often the button is clicked meanwhile.
     if (applying_) return;
     applying_ = true;
-    const int general = general_->Apply(prompt_, cleanRefusal_);
+    const Status general = general_->Apply(prompt_, cleanRefusal_);
     // The Options page is applied whatever General answered.
     options_->Apply();
     applying_ = false;
     // A refused folder or count keeps the dialog open, so the user can put it
     // right without filling in both pages again; Exit leaves.
-    if (general == 0) accept();
+    if (general) accept();
 }
 
 } // namespace kestor

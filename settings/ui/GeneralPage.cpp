@@ -286,19 +286,16 @@ CleanAnswer GeneralPage::AskToClean(const MessagePrompt& prompt,
     return refusal.empty() ? CleanAnswer::Yes : CleanAnswer::Cancel;
 }
 
-int GeneralPage::Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal) {
+Status GeneralPage::Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal) {
     CheckLayoutNumbers(prompt);
     std::string refusal;
-    std::string message;
-    const int result = ApplyGeneralPage(
-        config_, Values(),
-        [&](const std::string& question) {
-            return AskToClean(prompt, cleanRefusal, question, refusal);
-        },
-        message);
-    if (message.empty()) message = refusal;
-    if (result != 0 && !message.empty()) ShowSettingsError(prompt, this, FromUtf8(message));
-    return result;
+    Status applied = ApplyGeneralPage(config_, Values(), [&](const std::string& question) {
+        return AskToClean(prompt, cleanRefusal, question, refusal);
+    });
+    if (applied) return applied;
+    const std::string& message = applied.Text().empty() ? refusal : applied.Text();
+    if (!message.empty()) ShowSettingsError(prompt, this, FromUtf8(message));
+    return applied;
 }
 
 } // namespace kestor

@@ -45,9 +45,9 @@ public:
     GeneralPageValues Values() const;
 
     // Applies the page to the configuration, with its messages shown through
-    // `prompt`. 0 when accepted, -1 when refused (the template's rows and
-    // columns may have been stored all the same).
-    int Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal);
+    // `prompt`. Fails when refused (the template's rows and columns may have
+    // been stored all the same); the message has then been shown.
+    Status Apply(const MessagePrompt& prompt, const CleanRefusalCheck& cleanRefusal);
 
     // "browse...": a chosen folder becomes the location.
     void Browse();

@@ -25,7 +25,7 @@ ImagePreviewStatic::ImagePreviewStatic(QWidget* parent) : QFrame(parent) {
 
 bool ImagePreviewStatic::SetPictureFromFile(const std::string& path) {
     Picture picture;
-    if (LoadPicture(path, picture) != 0) {
+    if (!LoadPicture(path, picture).IsOk()) {
         Clear();
         return false;
     }

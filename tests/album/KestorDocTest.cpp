@@ -102,13 +102,13 @@ TEST_F(KestorDocTest, SaveWritesTheTurnedPictureByTheFilesOwnType) {
 
     doc.SelectImage(IndexOf(doc, "Photo.JPG"));
     Picture turned = doc.GetPicture();
-    ASSERT_EQ(RotateFlip(turned, RotateFlipTurn::RotateRight90), 0);
+    ASSERT_TRUE(RotateFlip(turned, RotateFlipTurn::RotateRight90));
     doc.SetPicture(turned);
     Picture saved;
     EXPECT_EQ(doc.SaveCurrentPicture(&saved), SaveOutcome::Saved);
     EXPECT_EQ(saved.Width(), 48);
     Picture reread;
-    ASSERT_EQ(LoadPicture(disk.Path("Photo.JPG"), reread), 0);
+    ASSERT_TRUE(LoadPicture(disk.Path("Photo.JPG"), reread));
     EXPECT_EQ(reread.Width(), 48); // a JPEG over Photo.JPG, turned
     EXPECT_EQ(reread.Height(), 64);
     EXPECT_EQ(FileBytes(disk.Path("Photo.JPG")).substr(0, 2), "\xFF\xD8");
@@ -130,7 +130,7 @@ TEST_F(KestorDocTest, SaveOfAnUnwritableTypeOrFileChangesNothingAndSaysSo) {
 
     doc.SelectImage(IndexOf(doc, "Photo.JPG"));
     Picture turned = doc.GetPicture();
-    ASSERT_EQ(RotateFlip(turned, RotateFlipTurn::RotateLeft90), 0);
+    ASSERT_TRUE(RotateFlip(turned, RotateFlipTurn::RotateLeft90));
     doc.SetPicture(turned);
     if (::geteuid() != 0) { // root writes into read-only folders
         before = FileBytes(disk.Path("Photo.JPG"));
@@ -214,7 +214,7 @@ TEST_F(KestorDocTest, SavingATurnedPhotoWritesItUprightAndKeepsItsCameraData) {
         SCOPED_TRACE(step.what);
         if (step.turnLeft) {
             Picture turned = doc.GetPicture();
-            ASSERT_EQ(RotateFlip(turned, RotateFlipTurn::RotateLeft90), 0);
+            ASSERT_TRUE(RotateFlip(turned, RotateFlipTurn::RotateLeft90));
             doc.SetPicture(turned);
         }
         ASSERT_EQ(doc.SaveCurrentPicture(), SaveOutcome::Saved);
@@ -229,7 +229,7 @@ TEST_F(KestorDocTest, SavingATurnedPhotoWritesItUprightAndKeepsItsCameraData) {
         EXPECT_EQ(ExiftoolTag(path, "ThumbnailLength"), "");
 
         Picture reread;
-        ASSERT_EQ(LoadPicture(path, reread), 0);
+        ASSERT_TRUE(LoadPicture(path, reread));
         EXPECT_EQ(reread.Width(), step.width);
         EXPECT_EQ(reread.Height(), step.height);
         // Colours as shown before: written back in the photo's own profile.

@@ -36,12 +36,9 @@ protected:
 
     // Applies the settings (answering "No" should the folder hold anything).
     void Apply(GenerationSession& session) {
-        std::string message;
-        ASSERT_EQ(session.ApplySettings(
-                      General(), CurrentOptions(config_),
-                      [](const std::string&) { return CleanAnswer::No; }, message),
-                  0)
-            << message;
+        const Status applied = session.ApplySettings(
+            General(), CurrentOptions(config_), [](const std::string&) { return CleanAnswer::No; });
+        ASSERT_TRUE(applied) << applied.Text();
     }
 
     std::string HistoryPath() const { return (base_ / "whistory.dat").string(); }
@@ -135,14 +132,13 @@ TEST_F(SessionTest, CleanQuestionAnswers) {
         OptionsPageValues options = CurrentOptions(config);
         options.WaterMark = "Kestor";
         std::vector<std::string> asked;
-        std::string message = "stale";
-        int result = session.ApplySettings(
-            General(), options,
-            [&](const std::string& question) {
+        const Status applied =
+            session.ApplySettings(General(), options, [&](const std::string& question) {
                 asked.push_back(question);
                 return c.Answer;
-            },
-            message);
+            });
+        const int result = applied ? 0 : -1;
+        const std::string message = applied ? "" : applied.Text();
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(message, ""); // Cancel ends quietly
         EXPECT_EQ(asked, std::vector<std::string>{CleanFolderQuestion(Output())});
@@ -159,11 +155,11 @@ TEST_F(SessionTest, CleaningTheAlbumsOwnPhotosIsRefused) {
     GenerationSession session(album_, config_);
     GeneralPageValues general = General();
     general.OutputFolder = Source();
-    std::string message;
-    int result = session.ApplySettings(
-        general, CurrentOptions(config_), [](const std::string&) { return CleanAnswer::Yes; },
-        message);
-    EXPECT_EQ(result, -1);
+    const Status applied = session.ApplySettings(
+        general, CurrentOptions(config_), [](const std::string&) { return CleanAnswer::Yes; });
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.Code(), FailureCode::Refused);
+    const std::string& message = applied.Text();
     EXPECT_NE(message.find("would delete the album's own photos"), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(Source() + "a.jpg"));
 }
@@ -199,12 +195,10 @@ TEST_F(SessionTest, SavedSettingsWithoutATemplateAreRefused) {
     config_.TemplateIndex = 3;
     SavedPageValues values = SavedSettingsValues(config_);
     GenerationSession session(album_, config_);
-    std::string message;
-    EXPECT_EQ(session.ApplySettings(
-                  values.General, values.Options,
-                  [](const std::string&) { return CleanAnswer::No; }, message),
-              -1);
-    EXPECT_EQ(message, "No template is installed.");
+    const Status applied = session.ApplySettings(
+        values.General, values.Options, [](const std::string&) { return CleanAnswer::No; });
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.Text(), "No template is installed.");
 }
 
 struct UsersEntry {
@@ -228,12 +222,9 @@ TEST_F(SessionTest, AnswerNoNeverReplacesFilesNoKestorRunWrote) {
         WriteFileBytes(Output() + e.path, "the user's own");
         CKesConfig config = config_;
         GenerationSession session(album_, config);
-        std::string message;
-        ASSERT_EQ(session.ApplySettings(
-                      General(), CurrentOptions(config),
-                      [](const std::string&) { return CleanAnswer::No; }, message),
-                  0)
-            << message;
+        const Status applied = session.ApplySettings(
+            General(), CurrentOptions(config), [](const std::string&) { return CleanAnswer::No; });
+        ASSERT_TRUE(applied) << applied.Text();
         // The desktop program starts the run right after its settings dialog.
         session.Start();
         GenerationOutcome outcome = session.Join();
@@ -252,12 +243,9 @@ TEST_F(SessionTest, KestorsOwnPagesAreReplacedAndYesCleansTheUsersFiles) {
     album_.ImportFolder(Source(), true);
     auto run = [&](CleanAnswer answer) {
         GenerationSession session(album_, config_);
-        std::string message;
-        EXPECT_EQ(session.ApplySettings(
-                      General(), CurrentOptions(config_),
-                      [answer](const std::string&) { return answer; }, message),
-                  0)
-            << message;
+        const Status applied = session.ApplySettings(
+            General(), CurrentOptions(config_), [answer](const std::string&) { return answer; });
+        EXPECT_TRUE(applied) << applied.Text();
         std::string refusal = session.PrepareOutput();
         if (!refusal.empty()) return refusal;
         session.Start();

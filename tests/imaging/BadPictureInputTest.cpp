@@ -27,13 +27,23 @@ struct Outcome {
     WrittenSizes Sizes;
 };
 
+// What the user reads of a picture that cannot be read: the file, and why.
+void ExpectUnreadable(const Status& status, const std::string& path) {
+    EXPECT_EQ(status.Code(), FailureCode::Unreadable);
+    EXPECT_NE(status.Text().find(path), std::string::npos) << status.Text();
+}
+
 Outcome ReadEveryWay(const std::string& path, const TempFolder& out) {
     Outcome outcome;
     Picture picture;
-    outcome.Loaded = LoadPicture(path, picture) == 0;
-    if (outcome.Loaded) outcome.Shown = picture.Image;
+    const Status loaded = LoadPicture(path, picture);
+    outcome.Loaded = loaded.IsOk();
+    if (outcome.Loaded)
+        outcome.Shown = picture.Image;
+    else
+        ExpectUnreadable(loaded, path);
     Picture thumbnail;
-    outcome.Listed = MakeThumbnailFromFile(path, thumbnail) == 0;
+    outcome.Listed = MakeThumbnailFromFile(path, thumbnail).IsOk();
     MainImageRequest main;
     main.BoxWidth = main.BoxHeight = 64;
     main.OutputPath = out.File("main.jpg");
@@ -42,7 +52,9 @@ Outcome ReadEveryWay(const std::string& path, const TempFolder& out) {
     thumb.OutputPath = out.File("thumb.jpg");
     std::filesystem::remove(main.OutputPath);
     std::filesystem::remove(thumb.OutputPath);
-    outcome.Written = WriteMainAndThumbnail(path, main, thumb, outcome.Sizes) == 0;
+    const Status written = WriteMainAndThumbnail(path, main, thumb, outcome.Sizes);
+    outcome.Written = written.IsOk();
+    if (!outcome.Written) ExpectUnreadable(written, path);
     if (outcome.Written)
         outcome.Main = ReadPixels(main.OutputPath);
     else {
@@ -196,4 +208,33 @@ TEST_F(BadPictureInput, AnimatedWebpShowsItsFirstFrame) {
     ExpectColourNear(outcome.Shown, {230, 20, 20}, 2.0);
     EXPECT_EQ(outcome.Sizes.MainHeight, 48);
     ExpectColourNear(outcome.Main, {230, 20, 20}, 4.0);
+}
+
+TEST_F(BadPictureInput, OutputThatCannotBeWrittenIsNamedAndNothingIsLeftBehind) {
+    const std::string source = folder.File("photo.jpg");
+    Solid(60, 40, {200, 100, 50}).jpegsave(source.c_str());
+    MainImageRequest main;
+    main.BoxWidth = main.BoxHeight = 64;
+    main.OutputPath = folder.File("main.jpg");
+    ThumbnailRequest thumb;
+    thumb.BoxWidth = thumb.BoxHeight = 16;
+    thumb.OutputPath = folder.File("no-such-folder/thumb.jpg");
+    WrittenSizes sizes;
+    const Status written = WriteMainAndThumbnail(source, main, thumb, sizes);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Code(), FailureCode::Unwritable);
+    EXPECT_NE(written.Text().find(thumb.OutputPath), std::string::npos) << written.Text();
+    EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
+
+    Picture picture;
+    ASSERT_TRUE(LoadPicture(source, picture));
+    int width = 0, height = 0;
+    const Status scaled =
+        SaveScaledImage(picture, 0, 0, width, height, main.OutputPath, "", false, std::nullopt);
+    EXPECT_EQ(scaled.Code(), FailureCode::Invalid) << "a box with no pixel";
+    const Status composed =
+        ComposeFolderImage(picture, picture, 100, 75, width, height, folder.File("no-such-folder"));
+    EXPECT_EQ(composed.Code(), FailureCode::Unwritable);
+    EXPECT_NE(composed.Text().find("no-such-folder/thumb/folder_1.jpg"), std::string::npos)
+        << composed.Text();
 }

@@ -63,7 +63,7 @@ const Reader kReaders[] = {
     {"loaded",
      [](const std::string& path, const TempFolder&) {
          Picture picture;
-         EXPECT_EQ(LoadPicture(path, picture), 0);
+         EXPECT_TRUE(LoadPicture(path, picture));
          return picture.Image;
      }},
     {"main image",
@@ -76,7 +76,7 @@ const Reader kReaders[] = {
          thumb.BoxWidth = thumb.BoxHeight = 40;
          thumb.OutputPath = folder.File("thumb.jpg");
          WrittenSizes sizes;
-         EXPECT_EQ(WriteMainAndThumbnail(path, main, thumb, sizes), 0);
+         EXPECT_TRUE(WriteMainAndThumbnail(path, main, thumb, sizes));
          const VImage written = ReadPixels(main.OutputPath);
          EXPECT_EQ(written.get_typeof(VIPS_META_ICC_NAME), 0u) << "output must be plain sRGB";
          return written;
@@ -84,7 +84,7 @@ const Reader kReaders[] = {
     {"list thumbnail",
      [](const std::string& path, const TempFolder&) {
          Picture thumbnail;
-         EXPECT_EQ(MakeThumbnailFromFile(path, thumbnail), 0);
+         EXPECT_TRUE(MakeThumbnailFromFile(path, thumbnail));
          return thumbnail.Image;
      }},
 };

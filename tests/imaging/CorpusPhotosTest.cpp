@@ -93,7 +93,7 @@ TEST(CorpusPhotos, DecodeOrFailCleanlyWithTheirSizeAndResolution) {
     for (const auto& [name, f] : facts) {
         SCOPED_TRACE(name);
         Picture picture;
-        const int loaded = LoadPicture(kPhotos + name, picture);
+        const bool loaded = LoadPicture(kPhotos + name, picture).IsOk();
 
         MainImageRequest main;
         main.BoxWidth = main.BoxHeight = 1024;
@@ -103,9 +103,9 @@ TEST(CorpusPhotos, DecodeOrFailCleanlyWithTheirSizeAndResolution) {
         thumb.BoxWidth = thumb.BoxHeight = 160;
         thumb.OutputPath = out.File("thumb.jpg");
         WrittenSizes sizes;
-        const int written = WriteMainAndThumbnail(kPhotos + name, main, thumb, sizes);
+        const bool written = WriteMainAndThumbnail(kPhotos + name, main, thumb, sizes).IsOk();
         EXPECT_EQ(written, loaded) << "the two decoders disagree";
-        if (loaded != 0) {
+        if (!loaded) {
             EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
             continue;
         }

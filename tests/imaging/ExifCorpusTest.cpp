@@ -163,7 +163,7 @@ TEST_F(ExifCorpusTest, AgreesWithExiftoolOnEveryPhoto) {
         const Json& e = exiftool_[photo];
         ImageInfo info{};
         ExifReader reader;
-        ASSERT_EQ(reader.ReadImageInfo(photo, nullptr, info), 0);
+        ASSERT_TRUE(reader.Read(photo, nullptr, info));
 
         EXPECT_EQ(info.IsExif, e.contains("File:ExifByteOrder") ? 1 : 0)
             << (reader.HeaderStatus().IsOk() ? "" : reader.HeaderStatus().Text());

@@ -311,7 +311,7 @@ double LayoutDifference(const VImage& a, const VImage& b) {
 
 Picture DecodedThumbnail(const std::string& path, double scale = 1.0) {
     Picture picture;
-    EXPECT_EQ(LoadPicture(path, picture), 0) << path;
+    EXPECT_TRUE(LoadPicture(path, picture)) << path;
     return MakeThumbnail(picture, scale);
 }
 
@@ -369,7 +369,7 @@ TEST(PreviewThumbnail, LooksLikeTheDecodedPhotoInCameraPhotos) {
     for (const Case& c : cases) {
         const std::string path = (kPhotos / c.photo).string();
         Picture fromPreview;
-        ASSERT_EQ(MakeThumbnailFromPreview(path, fromPreview), 0) << c.photo;
+        ASSERT_TRUE(MakeThumbnailFromPreview(path, fromPreview)) << c.photo;
         ASSERT_EQ(fromPreview.Width(), 120) << c.photo;
         ASSERT_EQ(fromPreview.Height(), 80) << c.photo;
         ASSERT_EQ(fromPreview.Image.bands(), 3) << c.photo;
@@ -382,7 +382,7 @@ TEST(PreviewThumbnail, LooksLikeTheDecodedPhotoInCameraPhotos) {
         EXPECT_LT(LayoutDifference(fromPreview.Image, decoded.Image), c.layoutLimit) << c.what;
         // The file's thumbnail is the preview's.
         Picture fromFile;
-        ASSERT_EQ(MakeThumbnailFromFile(path, fromFile), 0) << c.photo;
+        ASSERT_TRUE(MakeThumbnailFromFile(path, fromFile)) << c.photo;
         EXPECT_EQ(Psnr(fromFile.Image, fromPreview.Image), 99.0) << c.photo;
     }
 }
@@ -397,9 +397,9 @@ TEST(PreviewThumbnail, IsLeftForTheDecodeWhenItCannotServe) {
     for (const char* photo : decodedOnly) {
         const std::string path = (kPhotos / photo).string();
         Picture thumbnail;
-        EXPECT_EQ(MakeThumbnailFromPreview(path, thumbnail), -1) << photo;
+        EXPECT_FALSE(MakeThumbnailFromPreview(path, thumbnail)) << photo;
         EXPECT_FALSE(thumbnail.IsValid()) << photo;
-        ASSERT_EQ(MakeThumbnailFromFile(path, thumbnail), 0) << photo;
+        ASSERT_TRUE(MakeThumbnailFromFile(path, thumbnail)) << photo;
         EXPECT_LT(LayoutDifference(thumbnail.Image, DecodedThumbnail(path).Image), 3.0) << photo;
     }
 }
@@ -441,10 +441,10 @@ TEST(PreviewThumbnail, TakesThePreviewOnlyWhenItShowsThePhotoInDetail) {
         const std::string path =
             PhotoWithPreview(folder, "photo" + std::to_string(made++), c.main, c.preview);
         Picture fromPreview;
-        EXPECT_EQ(MakeThumbnailFromPreview(path, fromPreview, c.scale) == 0, c.usesPreview)
+        EXPECT_EQ(MakeThumbnailFromPreview(path, fromPreview, c.scale).IsOk(), c.usesPreview)
             << c.what;
         Picture thumbnail;
-        ASSERT_EQ(MakeThumbnailFromFile(path, thumbnail, c.scale), 0) << c.what;
+        ASSERT_TRUE(MakeThumbnailFromFile(path, thumbnail, c.scale)) << c.what;
         ASSERT_EQ(thumbnail.Width(), ThumbnailPixels(120, c.scale)) << c.what;
         ASSERT_EQ(thumbnail.Height(), ThumbnailPixels(80, c.scale)) << c.what;
         ExpectColour(thumbnail.Image, thumbnail.Width() / 2, 0, c.top, c.what);

@@ -428,7 +428,7 @@ TEST_F(ExifReaderTest, ReadFailsOnlyWithoutAFileToRead) {
         ExifReader reader;
         Status read = reader.Read(c.path, nullptr, info);
         ASSERT_EQ(read.IsOk(), c.ok) << (read ? "" : read.Text());
-        EXPECT_EQ(reader.ReadImageInfo(c.path, nullptr, info), c.ok ? 0 : -1);
+        EXPECT_EQ(reader.Read(c.path, nullptr, info).IsOk(), c.ok);
         if (!c.ok) {
             EXPECT_EQ(read.Code(), c.code);
         }
@@ -689,7 +689,7 @@ TEST_F(ExifReaderTest, FileFactsAndPictureSizeForFilesWithoutExif) {
         std::string path = Write(c.bytes, "some picture.gif");
         ImageInfo info{};
         ExifReader reader;
-        ASSERT_EQ(reader.ReadImageInfo(path, &picture, info), 0);
+        ASSERT_TRUE(reader.Read(path, &picture, info));
         EXPECT_EQ(info.Width, c.width);
         EXPECT_EQ(info.Height, c.height);
         EXPECT_STREQ(info.FileName, "some picture.gif");
@@ -705,7 +705,7 @@ TEST_F(ExifReaderTest, UnopenableFileFailsAndLeavesTheRecord) {
         ImageInfo info{};
         std::strcpy(info.CameraMake, "untouched");
         info.Width = 123;
-        EXPECT_EQ(ReadImageInfo(path, nullptr, info), -1);
+        EXPECT_FALSE(ReadImageInfo(path, nullptr, info));
         EXPECT_STREQ(info.CameraMake, "untouched");
         EXPECT_EQ(info.Width, 123);
     }
@@ -715,7 +715,7 @@ TEST_F(ExifReaderTest, LongestFileNameFitsTheField) {
     std::string name(250, 'n');
     name += ".jpeg"; // 255 characters, the longest name the file system allows
     ImageInfo info{};
-    ASSERT_EQ(ReadImageInfo(Write("x", name), nullptr, info), 0);
+    ASSERT_TRUE(ReadImageInfo(Write("x", name), nullptr, info));
     EXPECT_EQ(std::string(info.FileName), name);
 }
 

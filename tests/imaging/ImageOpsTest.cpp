@@ -77,9 +77,8 @@ TEST_F(ScaledImage, WritesTheFittedOrCroppedSize) {
         const Picture picture = MakePicture(Solid(c.width, c.height, {90, 120, 150}));
         const std::string out = folder.File("scaled.jpg");
         int width = 0, height = 0;
-        ASSERT_EQ(SaveScaledImage(picture, c.boxWidth, c.boxHeight, width, height, out, "", c.crop,
-                                  std::nullopt),
-                  0);
+        ASSERT_TRUE(SaveScaledImage(picture, c.boxWidth, c.boxHeight, width, height, out, "",
+                                    c.crop, std::nullopt));
         EXPECT_EQ(width, c.outWidth);
         EXPECT_EQ(height, c.outHeight);
         const VImage written = ReadPixels(out);
@@ -97,9 +96,8 @@ TEST_F(ScaledImage, CropUsesTheCentredSquare) {
     for (const VImage& source : {landscape, portrait}) {
         const std::string out = folder.File("crop.jpg");
         int width = 0, height = 0;
-        ASSERT_EQ(SaveScaledImage(MakePicture(source), 60, 40, width, height, out, "", true,
-                                  std::nullopt),
-                  0);
+        ASSERT_TRUE(SaveScaledImage(MakePicture(source), 60, 40, width, height, out, "", true,
+                                    std::nullopt));
         const VImage written = ReadPixels(out);
         EXPECT_LT(written[0].max(), 40.0) << "red margin was drawn";
         EXPECT_GT(written[1].min(), 160.0);
@@ -112,11 +110,10 @@ TEST_F(ScaledImage, CarriesTheResolutionAndNoOtherMetadata) {
     tagged.set("exif-ifd0-Make", "Camera maker");
     const std::string out = folder.File("dpi.jpg");
     int width = 0, height = 0;
-    ASSERT_EQ(SaveScaledImage(MakePicture(tagged, 72.0), 40, 40, width, height, out, "", false,
-                              std::nullopt),
-              0);
+    ASSERT_TRUE(SaveScaledImage(MakePicture(tagged, 72.0), 40, 40, width, height, out, "", false,
+                                std::nullopt));
     Picture loaded;
-    ASSERT_EQ(LoadPicture(out, loaded), 0);
+    ASSERT_TRUE(LoadPicture(out, loaded));
     EXPECT_DOUBLE_EQ(loaded.XResolution, 72.0);
     EXPECT_DOUBLE_EQ(loaded.YResolution, 72.0);
     // The only EXIF written is the resolution (and the library's defaults).
@@ -133,7 +130,7 @@ TEST_F(ScaledImage, QualityChangesTheEncodingAndAbsentMeansSeventyFive) {
     auto sizeAt = [&](std::optional<unsigned> quality) {
         const std::string out = folder.File("q.jpg");
         int width = 0, height = 0;
-        EXPECT_EQ(SaveScaledImage(picture, 200, 150, width, height, out, "", false, quality), 0);
+        EXPECT_TRUE(SaveScaledImage(picture, 200, 150, width, height, out, "", false, quality));
         return ReadFileBytes(out).size();
     };
     EXPECT_EQ(sizeAt(std::nullopt), sizeAt(75u));
@@ -145,12 +142,11 @@ TEST_F(ScaledImage, QualityChangesTheEncodingAndAbsentMeansSeventyFive) {
 TEST_F(ScaledImage, InvalidPictureWritesNothing) {
     const std::string out = folder.File("none.jpg");
     int width = -1, height = -1;
-    EXPECT_NE(SaveScaledImage(Picture(), 640, 480, width, height, out, "x", false, std::nullopt),
-              0);
+    EXPECT_FALSE(
+        SaveScaledImage(Picture(), 640, 480, width, height, out, "x", false, std::nullopt));
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_NE(SaveScaledImage(MakePicture(Solid(10, 10, {0, 0, 0})), 640, 480, width, height,
-                              folder.File("missing/dir/x.jpg"), "", false, std::nullopt),
-              0);
+    EXPECT_FALSE(SaveScaledImage(MakePicture(Solid(10, 10, {0, 0, 0})), 640, 480, width, height,
+                                 folder.File("missing/dir/x.jpg"), "", false, std::nullopt));
 }
 
 // ------------------------------------------------------------- Watermark
@@ -253,10 +249,9 @@ TEST_F(ScaledImage, WatermarkChangesOnlyTheBlocksAroundItsBand) {
     int width = 0, height = 0;
     const std::string plain = folder.File("plain.jpg");
     const std::string marked = folder.File("marked.jpg");
-    ASSERT_EQ(SaveScaledImage(picture, 400, 400, width, height, plain, "", false, 90u), 0);
-    ASSERT_EQ(
-        SaveScaledImage(picture, 400, 400, width, height, marked, "(c) Kestor & Co", false, 90u),
-        0);
+    ASSERT_TRUE(SaveScaledImage(picture, 400, 400, width, height, plain, "", false, 90u));
+    ASSERT_TRUE(
+        SaveScaledImage(picture, 400, 400, width, height, marked, "(c) Kestor & Co", false, 90u));
     ASSERT_EQ(height, 300);
 
     const WatermarkLayout layout = ChooseWatermarkLayout(400, 96.0);
@@ -305,7 +300,7 @@ TEST_F(ScaledImage, FolderImageFramesThePhotoInWhite) {
     const Picture background = MakePicture(Solid(600, 400, {40, 40, 40}));
     const Picture photo = MakePicture(Solid(200, 100, {30, 30, 160}));
     int width = 0, height = 0;
-    ASSERT_EQ(ComposeFolderImage(background, photo, 300, 300, width, height, folder.Path()), 0);
+    ASSERT_TRUE(ComposeFolderImage(background, photo, 300, 300, width, height, folder.Path()));
     EXPECT_EQ(width, 300);
     EXPECT_EQ(height, 200);
 
@@ -346,10 +341,10 @@ TEST_F(ScaledImage, FolderImageWithoutPhotoOrBackground) {
     std::filesystem::create_directories(folder.File("thumb"));
     const Picture background = MakePicture(Solid(60, 40, {40, 40, 40}));
     int width = 0, height = 0;
-    EXPECT_EQ(ComposeFolderImage(background, Picture(), 60, 60, width, height, folder.Path()), 0);
-    EXPECT_EQ(ComposeFolderImage(Picture(), background, 60, 60, width, height, folder.Path()), -1);
+    EXPECT_TRUE(ComposeFolderImage(background, Picture(), 60, 60, width, height, folder.Path()));
+    EXPECT_FALSE(ComposeFolderImage(Picture(), background, 60, 60, width, height, folder.Path()));
     // Smaller than the two insets: the background alone.
-    EXPECT_EQ(ComposeFolderImage(background, background, 30, 30, width, height, folder.Path()), 0);
+    EXPECT_TRUE(ComposeFolderImage(background, background, 30, 30, width, height, folder.Path()));
     EXPECT_EQ(ReadPixels(folder.Path() + "thumb/folder_1.jpg").width(), 30);
 }
 
@@ -371,7 +366,7 @@ TEST_F(ScaledImage, RotateFlipMovesTheCornerAndSwapsTheSize) {
         Picture picture =
             MakePicture(Solid(30, 20, {0, 0, 0}).insert(Solid(1, 1, {255, 0, 0}), 0, 0));
         picture.XResolution = 72.0;
-        ASSERT_EQ(RotateFlip(picture, c.turn), 0);
+        ASSERT_TRUE(RotateFlip(picture, c.turn));
         EXPECT_EQ(picture.Width(), c.width);
         EXPECT_EQ(picture.Height(), c.height);
         EXPECT_EQ(PixelAt(picture.Image, c.markX, c.markY)[0], 255.0);
@@ -379,7 +374,7 @@ TEST_F(ScaledImage, RotateFlipMovesTheCornerAndSwapsTheSize) {
         EXPECT_DOUBLE_EQ(picture.YResolution, rotated ? 72.0 : 96.0);
     }
     Picture empty;
-    EXPECT_EQ(RotateFlip(empty, RotateFlipTurn::RotateLeft90), -1);
+    EXPECT_FALSE(RotateFlip(empty, RotateFlipTurn::RotateLeft90));
 }
 
 TEST_F(ScaledImage, ListThumbnailIsAlways120By80) {
@@ -400,7 +395,7 @@ TEST_F(ScaledImage, ListThumbnailStraightFromAFile) {
     tall.set("orientation", 6); // turned upright, then squeezed into the slot
     WithResolution(tall, 300.0, 300.0).jpegsave(jpeg.c_str());
     Picture thumbnail;
-    ASSERT_EQ(MakeThumbnailFromFile(jpeg, thumbnail), 0);
+    ASSERT_TRUE(MakeThumbnailFromFile(jpeg, thumbnail));
     EXPECT_EQ(thumbnail.Width(), 120);
     EXPECT_EQ(thumbnail.Height(), 80);
     EXPECT_EQ(thumbnail.Image.bands(), 3);
@@ -409,7 +404,7 @@ TEST_F(ScaledImage, ListThumbnailStraightFromAFile) {
 
     const std::string garbage = folder.File("garbage.jpg");
     WriteFileBytes(garbage, "not a picture");
-    EXPECT_EQ(MakeThumbnailFromFile(garbage, thumbnail), -1);
+    EXPECT_FALSE(MakeThumbnailFromFile(garbage, thumbnail));
     EXPECT_EQ(thumbnail.Width(), 120);
 }
 
@@ -448,9 +443,9 @@ TEST_F(PictureFiles, SavingUnderAnUnwritableTypeLeavesTheFileAlone) {
     Solid(30, 20, {1, 2, 3}).tiffsave(tif.c_str());
     const std::string before = ReadFileBytes(tif);
     Picture picture;
-    ASSERT_EQ(LoadPicture(tif, picture), 0);
-    ASSERT_EQ(RotateFlip(picture, RotateFlipTurn::RotateLeft90), 0);
-    EXPECT_EQ(SavePictureUnderOwnName(picture, tif), -1);
+    ASSERT_TRUE(LoadPicture(tif, picture));
+    ASSERT_TRUE(RotateFlip(picture, RotateFlipTurn::RotateLeft90));
+    EXPECT_FALSE(SavePictureUnderOwnName(picture, tif));
     EXPECT_EQ(ReadFileBytes(tif), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
@@ -464,14 +459,14 @@ TEST_F(PictureFiles, SavesOverItsOwnFileInEachWritableType) {
             .insert(Solid(10, 20, {20, 20, 200}), 20, 0)
             .pngsave((path + ".png").c_str());
         Picture picture;
-        ASSERT_EQ(LoadPicture(path + ".png", picture), 0);
-        ASSERT_EQ(SavePictureUnderOwnName(picture, path), 0) << name;
-        ASSERT_EQ(LoadPicture(path, picture), 0) << name;
-        ASSERT_EQ(RotateFlip(picture, RotateFlipTurn::RotateRight90), 0);
-        ASSERT_EQ(SavePictureUnderOwnName(picture, path), 0) << name;
+        ASSERT_TRUE(LoadPicture(path + ".png", picture));
+        ASSERT_TRUE(SavePictureUnderOwnName(picture, path)) << name;
+        ASSERT_TRUE(LoadPicture(path, picture)) << name;
+        ASSERT_TRUE(RotateFlip(picture, RotateFlipTurn::RotateRight90));
+        ASSERT_TRUE(SavePictureUnderOwnName(picture, path)) << name;
 
         Picture again;
-        ASSERT_EQ(LoadPicture(path, again), 0) << name;
+        ASSERT_TRUE(LoadPicture(path, again)) << name;
         EXPECT_EQ(again.Width(), 20) << name;
         EXPECT_EQ(again.Height(), 30) << name;
         EXPECT_GT(PixelAt(again.Image, 10, 25)[2], 150.0) << name; // blue end now at the bottom
@@ -485,7 +480,7 @@ TEST_F(PictureFiles, UndecodableFilesFailCleanly) {
     WriteFileBytes(empty, "");
     Picture picture = MakePicture(Solid(5, 5, {0, 0, 0}));
     for (const std::string& path : {garbage, empty, folder.File("absent.jpg")}) {
-        EXPECT_EQ(LoadPicture(path, picture), -1) << path;
+        EXPECT_FALSE(LoadPicture(path, picture)) << path;
         EXPECT_EQ(picture.Width(), 5) << "a failed load must leave the picture alone";
     }
 }
@@ -510,14 +505,14 @@ TEST_F(PictureFiles, ReadsEveryInputFormatAsOpaqueRgb) {
     for (const char* name :
          {"a.jpg", "grey.png", "alpha.png", "a.tif", "a.gif", "a.bmp", "deep.png", "cmyk.jpg"}) {
         Picture picture;
-        ASSERT_EQ(LoadPicture(folder.File(name), picture), 0) << name;
+        ASSERT_TRUE(LoadPicture(folder.File(name), picture)) << name;
         EXPECT_EQ(picture.Width(), 40) << name;
         EXPECT_EQ(picture.Height(), 30) << name;
         EXPECT_EQ(picture.Image.bands(), 3) << name;
         EXPECT_EQ(picture.Image.format(), VIPS_FORMAT_UCHAR) << name;
     }
     Picture transparent;
-    ASSERT_EQ(LoadPicture(folder.File("alpha.png"), transparent), 0);
+    ASSERT_TRUE(LoadPicture(folder.File("alpha.png"), transparent));
     EXPECT_EQ(PixelAt(transparent.Image, 30, 10), (std::vector<double>{255, 255, 255}));
     EXPECT_EQ(PixelAt(transparent.Image, 10, 10), (std::vector<double>{10, 100, 200}));
 }
@@ -534,11 +529,11 @@ TEST_F(PictureFiles, ReadsAWindowsMetafileThroughImageMagick) {
     const std::string bytes(reinterpret_cast<const char*>(wmf), sizeof wmf);
     WriteFileBytes(folder.File("drawing.wmf"), bytes);
     Picture picture;
-    ASSERT_EQ(LoadPicture(folder.File("drawing.wmf"), picture), 0);
+    ASSERT_TRUE(LoadPicture(folder.File("drawing.wmf"), picture));
     EXPECT_GT(picture.Width(), 0);
     EXPECT_EQ(picture.Image.bands(), 3);
     Picture thumbnail;
-    ASSERT_EQ(MakeThumbnailFromFile(folder.File("drawing.wmf"), thumbnail), 0);
+    ASSERT_TRUE(MakeThumbnailFromFile(folder.File("drawing.wmf"), thumbnail));
     EXPECT_EQ(thumbnail.Width(), 120);
 }
 
@@ -581,7 +576,7 @@ TEST_F(PictureFiles, ResolutionInDotsPerInchWith96WhenNotStated) {
     };
     for (const Case& c : cases) {
         Picture picture;
-        ASSERT_EQ(LoadPicture(JpegWithDensity(folder, c.unit, c.x, c.y), picture), 0);
+        ASSERT_TRUE(LoadPicture(JpegWithDensity(folder, c.unit, c.x, c.y), picture));
         EXPECT_DOUBLE_EQ(picture.XResolution, c.xDpi) << c.unit << " " << c.x;
         EXPECT_DOUBLE_EQ(picture.YResolution, c.yDpi) << c.unit << " " << c.y;
     }
@@ -594,7 +589,7 @@ TEST_F(PictureFiles, ResolutionInDotsPerInchWith96WhenNotStated) {
         {"bare.jpg", 96.0}, {"plain.png", 96.0}, {"phys.png", 300.0}, {"res.tif", 300.0}};
     for (const auto& [name, dpi] : files) {
         Picture picture;
-        ASSERT_EQ(LoadPicture(folder.File(name), picture), 0);
+        ASSERT_TRUE(LoadPicture(folder.File(name), picture));
         EXPECT_NEAR(picture.XResolution, dpi, 0.01) << name;
     }
 }

@@ -17,15 +17,13 @@ protected:
     void WriteReference(const std::string& source, const MainImageRequest& main,
                         const ThumbnailRequest& thumb, WrittenSizes& sizes) {
         Picture picture;
-        ASSERT_EQ(LoadPicture(source, picture), 0);
-        ASSERT_EQ(SaveScaledImage(picture, main.BoxWidth, main.BoxHeight, sizes.MainWidth,
-                                  sizes.MainHeight, main.OutputPath, main.Watermark, main.Crop,
-                                  main.Quality),
-                  0);
-        ASSERT_EQ(SaveScaledImage(picture, thumb.BoxWidth, thumb.BoxHeight, sizes.ThumbnailWidth,
-                                  sizes.ThumbnailHeight, thumb.OutputPath, "", thumb.Crop,
-                                  thumb.Quality),
-                  0);
+        ASSERT_TRUE(LoadPicture(source, picture));
+        ASSERT_TRUE(SaveScaledImage(picture, main.BoxWidth, main.BoxHeight, sizes.MainWidth,
+                                    sizes.MainHeight, main.OutputPath, main.Watermark, main.Crop,
+                                    main.Quality));
+        ASSERT_TRUE(SaveScaledImage(picture, thumb.BoxWidth, thumb.BoxHeight, sizes.ThumbnailWidth,
+                                    sizes.ThumbnailHeight, thumb.OutputPath, "", thumb.Crop,
+                                    thumb.Quality));
     }
 
     TempFolder folder;
@@ -73,7 +71,7 @@ TEST_F(MainAndThumbnail, MatchesTheFullDecodeInSizeAndClosely) {
         main.OutputPath = folder.File("fast-main.jpg");
         thumb.OutputPath = folder.File("fast-thumb.jpg");
         WrittenSizes fast;
-        ASSERT_EQ(WriteMainAndThumbnail(source, main, thumb, fast), 0);
+        ASSERT_TRUE(WriteMainAndThumbnail(source, main, thumb, fast));
         const VImage fastMain = ReadPixels(main.OutputPath);
         const VImage fastThumb = ReadPixels(thumb.OutputPath);
 
@@ -135,7 +133,7 @@ TEST_F(MainAndThumbnail, UndecodableSourceWritesNothing) {
     thumb.OutputPath = folder.File("thumb.jpg");
     for (const std::string& source : {broken, folder.File("absent.jpg")}) {
         WrittenSizes sizes;
-        EXPECT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), -1);
+        EXPECT_FALSE(WriteMainAndThumbnail(source, main, thumb, sizes));
         EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
         EXPECT_FALSE(std::filesystem::exists(thumb.OutputPath));
         EXPECT_EQ(sizes.MainWidth, 0);
@@ -152,7 +150,7 @@ TEST_F(MainAndThumbnail, ThumbnailThatCannotBeWrittenTakesTheMainImageWithIt) {
     thumb.BoxWidth = thumb.BoxHeight = 50;
     thumb.OutputPath = folder.File("no-such-folder/thumb.jpg");
     WrittenSizes sizes;
-    EXPECT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), -1);
+    EXPECT_FALSE(WriteMainAndThumbnail(source, main, thumb, sizes));
     EXPECT_FALSE(std::filesystem::exists(main.OutputPath));
 }
 
@@ -169,18 +167,18 @@ TEST_F(MainAndThumbnail, WorkerThreadsGetTheSameBytesAsOneThread) {
         thumb.Crop = true;
         thumb.OutputPath = folder.File(tag + "-thumb.jpg");
         WrittenSizes sizes;
-        return WriteMainAndThumbnail(source, main, thumb, sizes);
+        return WriteMainAndThumbnail(source, main, thumb, sizes).IsOk();
     };
-    ASSERT_EQ(write("alone"), 0);
+    ASSERT_TRUE(write("alone"));
     std::vector<std::thread> workers;
-    std::vector<int> results(4, -1);
+    std::vector<char> results(4, false);
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&, i] { results[i] = write("worker" + std::to_string(i)); });
     for (std::thread& worker : workers)
         worker.join();
     for (int i = 0; i < 4; ++i) {
         const std::string tag = "worker" + std::to_string(i);
-        EXPECT_EQ(results[i], 0);
+        EXPECT_TRUE(results[i]);
         EXPECT_EQ(ReadFileBytes(folder.File(tag + "-main.jpg")),
                   ReadFileBytes(folder.File("alone-main.jpg")));
         EXPECT_EQ(ReadFileBytes(folder.File(tag + "-thumb.jpg")),

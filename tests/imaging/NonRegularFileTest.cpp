@@ -51,7 +51,7 @@ protected:
 
 TEST_P(NonRegularFileTest, IsNoPictureToTheDecoder) {
     Picture picture;
-    EXPECT_EQ(LoadPicture(path_, picture), -1);
+    EXPECT_FALSE(LoadPicture(path_, picture));
     EXPECT_FALSE(picture.IsValid());
     EXPECT_THROW(OpenImageFile(path_), vips::VError);
 }
@@ -59,7 +59,7 @@ TEST_P(NonRegularFileTest, IsNoPictureToTheDecoder) {
 TEST_P(NonRegularFileTest, LeavesTheInformationRecordUntouched) {
     ImageInfo info{};
     std::strcpy(info.CameraMake, "kept");
-    EXPECT_EQ(ReadImageInfo(path_, nullptr, info), -1);
+    EXPECT_FALSE(ReadImageInfo(path_, nullptr, info));
     EXPECT_STREQ(info.CameraMake, "kept");
 }
 

@@ -157,7 +157,7 @@ TEST_F(Orientations, LoadedPictureStandsUprightWithItsResolutionTurnedToo) {
         stored.set("orientation", c.orientation);
         stored.jpegsave(path.c_str(), VImage::option()->set("Q", 95));
         Picture picture;
-        ASSERT_EQ(LoadPicture(path, picture), 0);
+        ASSERT_TRUE(LoadPicture(path, picture));
         EXPECT_EQ(picture.Width(), 40);
         EXPECT_EQ(picture.Height(), 60);
         ExpectUpright(picture.Image, "loaded");
@@ -201,7 +201,7 @@ TEST_F(Orientations, MainImageThumbnailAndFolderImageStandUprightInSizeAndPixels
             thumb.Crop = w.thumbCrop;
             thumb.OutputPath = folder.File("thumb.jpg");
             WrittenSizes sizes;
-            ASSERT_EQ(WriteMainAndThumbnail(source, main, thumb, sizes), 0);
+            ASSERT_TRUE(WriteMainAndThumbnail(source, main, thumb, sizes));
 
             EXPECT_EQ(sizes.SourceWidth, w.uprightWidth);
             EXPECT_EQ(sizes.SourceHeight, w.uprightHeight);
@@ -225,9 +225,8 @@ TEST_F(Orientations, MainImageThumbnailAndFolderImageStandUprightInSizeAndPixels
             const Picture background = MakePicture(Solid(200, 200, {90, 90, 90}));
             std::filesystem::create_directories(folder.File("thumb"));
             int width = 0, height = 0;
-            ASSERT_EQ(ComposeFolderImage(background, sizes.Reduced, 200, 200, width, height,
-                                         folder.Path()),
-                      0);
+            ASSERT_TRUE(ComposeFolderImage(background, sizes.Reduced, 200, 200, width, height,
+                                           folder.Path()));
             const PhotoPlacement place =
                 PlaceFolderPhoto(200, 200, sizes.Reduced.Width(), sizes.Reduced.Height());
             const VImage folderImage = ReadPixels(folder.File("thumb/folder_1.jpg"));
@@ -246,7 +245,7 @@ TEST_F(Orientations, ListThumbnailsStandUprightFromThePhotoAndFromTheCamerasPrev
         const std::string plain = folder.File("plain.jpg");
         WriteStoredJpeg(plain, c, 200, 300);
         Picture thumbnail;
-        ASSERT_EQ(MakeThumbnailFromFile(plain, thumbnail), 0);
+        ASSERT_TRUE(MakeThumbnailFromFile(plain, thumbnail));
         EXPECT_EQ(thumbnail.Width(), kListThumbnailWidth);
         EXPECT_EQ(thumbnail.Height(), kListThumbnailHeight);
         ExpectUpright(thumbnail.Image, "decoded thumbnail");
@@ -262,7 +261,7 @@ TEST_F(Orientations, ListThumbnailsStandUprightFromThePhotoAndFromTheCamerasPrev
                                                  " " + ShellQuoted(withPreview));
         ASSERT_EQ(written.status, 0) << "exiftool is needed";
         Picture fromPreview;
-        ASSERT_EQ(MakeThumbnailFromPreview(withPreview, fromPreview), 0);
+        ASSERT_TRUE(MakeThumbnailFromPreview(withPreview, fromPreview));
         EXPECT_EQ(fromPreview.Width(), kListThumbnailWidth);
         EXPECT_EQ(fromPreview.Height(), kListThumbnailHeight);
         ExpectUpright(fromPreview.Image, "preview thumbnail");

@@ -29,5 +29,5 @@ inline bool WriteTestPicture(const std::string& path, int width, int height,
                              const std::string& mimeType = "image/jpeg") {
     ImageEncoder encoder;
     if (!StartImaging() || FindEncoder(mimeType, &encoder) < 0) return false;
-    return SavePicture(SolidTestPicture(width, height, 40, 120, 200), path, encoder) == 0;
+    return SavePicture(SolidTestPicture(width, height, 40, 120, 200), path, encoder).IsOk();
 }

@@ -68,7 +68,7 @@ struct PreviewFixture {
 
 QSize FileSize(const QString& path) {
     Picture picture;
-    if (LoadPicture(path.toStdString(), picture) != 0) return QSize();
+    if (!LoadPicture(path.toStdString(), picture).IsOk()) return QSize();
     return QSize(picture.Width(), picture.Height());
 }
 

@@ -42,7 +42,7 @@ inline Picture MarkedPicture(int width, int height) {
 }
 
 inline bool WriteJpeg(const QString& path, const Picture& picture) {
-    return SavePicture(picture, path.toStdString(), *JpegEncoder()) == 0;
+    return SavePicture(picture, path.toStdString(), *JpegEncoder()).IsOk();
 }
 
 inline QByteArray FileBytes(const QString& path) {

@@ -199,9 +199,9 @@ private Q_SLOTS:
             (vips::VImage::black(64, 48) + std::vector<double>{10, 200, 30})
                 .cast(VIPS_FORMAT_UCHAR)
                 .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        QCOMPARE(SavePicture(picture, path, bmp), 0);
+        QVERIFY(SavePicture(picture, path, bmp).IsOk());
         ImageInfo info{};
-        QCOMPARE(ReadImageInfo(path, &picture, info), 0);
+        QVERIFY(ReadImageInfo(path, &picture, info).IsOk());
 
         ImageInfoPane pane;
         pane.ShowImageInfo(info);
