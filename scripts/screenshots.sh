@@ -12,6 +12,7 @@
 # tests/), and real windows from the keyboard-driven run of the first album
 # (tests/program/WizardUploadHistoryTest.sh):
 #   view-album-window.png   "View Album" over the main window
+#   transfer-choices.png    the transfer dialog's choices before "Upload"
 #   generating-window.png   "Generating..." over the main window, when the run
 #                           was slow enough for a poll to catch it
 # Usage: scripts/screenshots.sh [build-dir]

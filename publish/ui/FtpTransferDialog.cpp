@@ -72,16 +72,16 @@ void FtpTransferDialog::BuildControls() {
     counts->setColumnStretch(1, 1);
     counts->setHorizontalSpacing(12);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addLayout(counts, 1);
-    bottom->addWidget(cancel_, 0, Qt::AlignBottom);
+    bottom_ = new QHBoxLayout;
+    bottom_->addLayout(counts, 1);
+    bottom_->addWidget(cancel_, 0, Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(animation_);
     layout->addWidget(statusLine_);
     layout->addWidget(progressLine_);
     layout->addWidget(bar_);
-    layout->addLayout(bottom);
+    layout->addLayout(bottom_);
     setFixedWidth(460);
 }
 
@@ -105,8 +105,9 @@ bool FtpTransferDialog::IsAnimating() const {
     return animation_->IsPlaying();
 }
 
-// The choices sit above the buttons; "Upload" is the default button until
-// it is pressed, then Cancel is again.
+// The choices sit between the progress bar and the buttons, "Upload" beside
+// Cancel; "Upload" is the default button until it is pressed, then Cancel is
+// again.
 void FtpTransferDialog::BuildChoices() {
     sendAll_ = new QCheckBox(tr("Send &every file, also those the server already has"), this);
     sendAll_->setChecked(settings_.SendAll);
@@ -115,19 +116,21 @@ void FtpTransferDialog::BuildChoices() {
         new QCheckBox(tr("&Delete from the server the files the album no longer has"), this);
     deleteRemoved_->setChecked(settings_.DeleteRemoved);
     deleteRemoved_->setAccessibleName(deleteRemoved_->text().remove('&'));
-    upload_ = new QPushButton(tr("Upload"), this);
-    upload_->setAccessibleName(upload_->text());
+    upload_ = new QPushButton(tr("&Upload"), this);
+    upload_->setAccessibleName(tr("Upload"));
     connect(upload_, &QPushButton::clicked, this, &FtpTransferDialog::Confirm);
     cancel_->setDefault(false);
     upload_->setDefault(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(upload_);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->insertWidget(0, sendAll_);
-    layout->insertWidget(1, deleteRemoved_);
-    layout->insertLayout(2, buttons);
+    const int buttonRow = layout->indexOf(bottom_);
+    layout->insertWidget(buttonRow, deleteRemoved_);
+    layout->insertWidget(buttonRow, sendAll_);
+    bottom_->insertWidget(bottom_->indexOf(cancel_), upload_, 0, Qt::AlignBottom);
+    setTabOrder(sendAll_, deleteRemoved_);
+    setTabOrder(deleteRemoved_, upload_);
+    setTabOrder(upload_, cancel_);
+    upload_->setFocus();
 }
 
 void FtpTransferDialog::Confirm() {

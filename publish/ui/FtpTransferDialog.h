@@ -26,6 +26,7 @@
 #include <QString>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -108,6 +109,7 @@ private:
     QLabel* fileCount_ = nullptr;
     QLabel* rate_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QHBoxLayout* bottom_ = nullptr;      // the counts and the buttons
     QCheckBox* sendAll_ = nullptr;       // only when started on confirmation
     QCheckBox* deleteRemoved_ = nullptr; // likewise
     QPushButton* upload_ = nullptr;      // likewise

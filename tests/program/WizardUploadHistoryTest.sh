@@ -142,7 +142,7 @@ upload_ends() {
     local remote=$1 box transfer
     wait_for "the transfer dialog for $remote" has_window "uploading to 127.0.0.1"
     transfer=$(newest_window "uploading to 127.0.0.1")
-    [ -n "$shots" ] && [ ! -e "$shots/transfer-choices.png" ] && window_shot root "$shots/transfer-choices.png"
+    [ -n "$shots" ] && [ ! -e "$shots/transfer-choices.png" ] && { sleep 1; window_shot "$transfer" "$shots/transfer-choices.png"; }
     key "$transfer" Return
     wait_for "the message that ends the upload to $remote" has_window "$title" 2
     box=$(titled_windows "$title" | grep -vx "$main" | tail -n1)

@@ -201,6 +201,23 @@ private Q_SLOTS:
     void KeyboardDrivesTheWholeDialog();
     void EveryControlHasItsNameForScreenReaders();
     void ShippedTemplatesOpenWithTheirPreviews();
+
+    // Not a test: with KESTOR_SCREENS_DIR set, saves both pages' pictures
+    // with the shipped templates.
+    void screenshot() {
+        const QString folder = qEnvironmentVariable("KESTOR_SCREENS_DIR");
+        if (folder.isEmpty()) QSKIP("KESTOR_SCREENS_DIR is not set");
+        CKesConfig config;
+        QVERIFY(LoadConfig(config).IsOk());
+        config.Location = "/home/ann/My_Album";
+        config.AlbumTitle = "Harbour walk";
+        AlbumSettingDialog dialog(config);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(folder + "/album-setting-general.png"));
+        dialog.ShowPage(AlbumSettingDialog::OptionsPageIndex);
+        QVERIFY(dialog.grab().save(folder + "/album-setting-options.png"));
+    }
 };
 
 void AlbumSettingDialogTest::OpeningShowsTheStoredSettingsOnTheGeneralPage() {
