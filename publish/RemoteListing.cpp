@@ -1,5 +1,7 @@
 #include "publish/RemoteListing.h"
 
+#include "platform/PathText.h"
+
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -18,20 +20,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool ParseSize(const std::string& text, std::uint64_t& size) {
-    if (text.empty() || text.size() > 19 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    size = std::stoull(text);
-    return true;
-}
-
 // "type=file;size=123;modify=...; name": facts up to the first space, then
 // the name exactly as the server holds it.
 void AddMlsdLine(const std::string& line, std::map<std::string, std::uint64_t>& files) {
@@ -44,10 +32,10 @@ void AddMlsdLine(const std::string& line, std::map<std::string, std::uint64_t>& 
     for (std::string fact; std::getline(facts, fact, ';');) {
         size_t equals = fact.find('=');
         if (equals == std::string::npos) continue;
-        std::string key = Lower(fact.substr(0, equals));
+        std::string key = AsciiLower(fact.substr(0, equals));
         std::string value = fact.substr(equals + 1);
-        if (key == "type") isFile = Lower(value) == "file";
-        if (key == "size") hasSize = ParseSize(value, size);
+        if (key == "type") isFile = AsciiLower(value) == "file";
+        if (key == "size") hasSize = ParseFileSize(value, size);
     }
     if (isFile && hasSize) files[name] = size;
 }
@@ -72,7 +60,7 @@ void AddUnixLine(const std::string& line, std::map<std::string, std::uint64_t>& 
     // name that starts with spaces is then one the server may have trimmed.
     std::string name = line.substr(position + 1);
     std::uint64_t size = 0;
-    if (ParseSize(fields[4], size)) files[name] = size;
+    if (ParseFileSize(fields[4], size)) files[name] = size;
 }
 
 } // namespace
@@ -89,6 +77,14 @@ std::map<std::string, std::uint64_t> ParseUnixListing(const std::string& text) {
     for (const std::string& line : Lines(text))
         AddUnixLine(line, files);
     return files;
+}
+
+bool ParseFileSize(const std::string& text, std::uint64_t& size) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    size = std::stoull(text);
+    return true;
 }
 
 } // namespace kestor

@@ -13,4 +13,8 @@ namespace kestor {
 std::map<std::string, std::uint64_t> ParseMlsdListing(const std::string& text);
 std::map<std::string, std::uint64_t> ParseUnixListing(const std::string& text);
 
+// A file size written in decimal digits only (no sign, no spaces, no more
+// than 19 digits, so it fits); false for anything else.
+bool ParseFileSize(const std::string& text, std::uint64_t& size);
+
 } // namespace kestor

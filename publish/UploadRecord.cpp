@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/PathText.h"
+#include "publish/RemoteListing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,14 +32,6 @@ bool IsHexDigest(const std::string& text) {
     return text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool ParseSize(const std::string& text, std::uint64_t& size) {
-    if (text.empty() || text.size() > 19 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    size = std::stoull(text);
-    return true;
-}
-
 // "<hash> <size> <path>"; the path is the rest of the line, spaces and all.
 bool ParseEntry(const std::string& line, std::string& path, UploadedFile& file) {
     size_t first = line.find(' ');
@@ -48,7 +41,7 @@ bool ParseEntry(const std::string& line, std::string& path, UploadedFile& file) 
     file.Hash = line.substr(0, first);
     path = line.substr(second + 1);
     return IsHexDigest(file.Hash) &&
-           ParseSize(line.substr(first + 1, second - first - 1), file.Size);
+           ParseFileSize(line.substr(first + 1, second - first - 1), file.Size);
 }
 
 } // namespace
