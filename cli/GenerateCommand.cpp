@@ -235,7 +235,7 @@ int Generate(const GenerateOptions& options) {
 
     GenerationOutcome outcome = RunWithProgress(session);
     if (outcome.Cancelled) return Fail("interrupted", kExitInterrupted);
-    if (outcome.Result != 0) return Fail(outcome.ErrorText, kExitFailed);
+    if (outcome.Failed()) return Fail(outcome.ErrorText(), kExitFailed);
     ReportSkippedPhotos(outcome);
     if (!outcome.RecordNotice.empty())
         std::cerr << "kestor-cli generate: " << outcome.RecordNotice << "\n";

@@ -120,18 +120,14 @@ void GenerationPipeline::PrepareProgress() {
     progress_.HtmlTotal = work.Pages;
 }
 
-bool GenerationPipeline::ChooseTemplate(GenerationOutcome& outcome) {
+Status GenerationPipeline::ChooseTemplate() {
     chosen_ = CurrentTemplate(config_);
-    if (!chosen_) {
-        outcome.ErrorText = "No template is chosen for the album.";
-        return false;
-    }
-    if (chosen_->RowItems < 1 || chosen_->ColumnItems < 1) {
-        outcome.ErrorText = "The template \"" + chosen_->Name +
-                            "\" needs at least one row and one column of thumbnails.";
-        return false;
-    }
-    return true;
+    if (!chosen_) return MakeFailure(FailureCode::Invalid, "No template is chosen for the album.");
+    if (chosen_->RowItems < 1 || chosen_->ColumnItems < 1)
+        return MakeFailure(FailureCode::Invalid,
+                           "The template \"" + chosen_->Name +
+                               "\" needs at least one row and one column of thumbnails.");
+    return Status::Ok();
 }
 
 unsigned GenerationPipeline::WorkerCount(size_t jobCount) const {
@@ -398,18 +394,20 @@ void GenerationPipeline::RunEngine(GenerationOutcome& outcome) {
 
     std::unique_ptr<IVellumix, EngineDeleter> engine(VX_CreateVellumix());
     if (!engine) {
-        outcome.Result = -1;
-        outcome.ErrorText = "The page generator could not be started.";
+        outcome.Result =
+            MakeFailure(FailureCode::Internal, "The page generator could not be started.");
         return;
     }
     outcome.EngineRan = true;
     engine->SetAlbum(&generated, &config_, &progress_);
     if (engine->Generate() == 0) return;
-    outcome.Result = -1;
-    outcome.ErrorText = engine->GetErrorText();
-    if (outcome.ErrorText.empty())
-        outcome.ErrorText = "The album pages could not be written to " + config_.OutputFolder +
-                            " (check the template \"" + chosen_->Name + "\" and its style).";
+    // The engine's report names the template's script error; without one the
+    // pages could not be written.
+    std::string report = engine->GetErrorText();
+    if (report.empty())
+        report = "The album pages could not be written to " + config_.OutputFolder +
+                 " (check the template \"" + chosen_->Name + "\" and its style).";
+    outcome.Result = MakeFailure(FailureCode::Invalid, report);
 }
 
 void GenerationPipeline::KeepRecord(const std::vector<PhotoJob>& jobs, bool cancelled,
@@ -516,9 +514,8 @@ Status GenerationPipeline::SetResourcesAside(std::string& previous) const {
     return Status::Ok();
 }
 
-GenerationOutcome GenerationPipeline::Fail(GenerationOutcome& outcome, const std::string& text) {
-    outcome.Result = -1;
-    outcome.ErrorText = text;
+GenerationOutcome GenerationPipeline::Fail(GenerationOutcome& outcome, Failure failure) {
+    outcome.Result = std::move(failure);
     progress_.State = kGenerationFailed;
     return outcome;
 }
@@ -538,16 +535,16 @@ void GenerationPipeline::PrepareFolderPicture() {
 GenerationOutcome GenerationPipeline::Run() {
     GenerationOutcome outcome;
     written_.clear();
-    if (!ChooseTemplate(outcome) || !StartImaging()) {
-        if (outcome.ErrorText.empty())
-            outcome.ErrorText = "The image library could not be started.";
-        return Fail(outcome, outcome.ErrorText);
-    }
+    if (Status chosen = ChooseTemplate(); !chosen) return Fail(outcome, chosen.Error());
+    if (!StartImaging())
+        return Fail(outcome,
+                    MakeFailure(FailureCode::Internal, "The image library could not be started."));
     std::string photo = AlbumPhotoInRebuiltFolders(album_, config_.OutputFolder);
     if (!photo.empty())
-        return Fail(outcome, "The output folder " + config_.OutputFolder +
-                                 " would overwrite the album's own photos (" + photo +
-                                 "). Please choose another output folder.");
+        return Fail(outcome, MakeFailure(FailureCode::Refused,
+                                         "The output folder " + config_.OutputFolder +
+                                             " would overwrite the album's own photos (" + photo +
+                                             "). Please choose another output folder."));
 
     watermark_ = ConfigProperty(config_, "WaterMark");
     // Fonts are set up here, before the workers start, never by two of them at once.
@@ -564,7 +561,7 @@ GenerationOutcome GenerationPipeline::Run() {
     AlbumProject::Node* root = album_.RootNode();
     if (root) {
         Status prepared = PrepareFolder(*root, true, jobs);
-        if (!prepared) return Fail(outcome, prepared.Text());
+        if (!prepared) return Fail(outcome, prepared.Error());
     }
     ProcessPhotos(jobs, outcome);
     folderPicture_.reset();
@@ -582,7 +579,7 @@ GenerationOutcome GenerationPipeline::Run() {
         if (removed) removed = PruneImageFolders(jobs);
         if (!removed) {
             SaveRecord(outcome);
-            return Fail(outcome, removed.Text());
+            return Fail(outcome, removed.Error());
         }
     }
     if (root) RemoveLeftOutFolders(*root, true);
@@ -590,10 +587,10 @@ GenerationOutcome GenerationPipeline::Run() {
     Status setAside = SetResourcesAside(previousResources);
     if (!setAside) {
         SaveRecord(outcome);
-        return Fail(outcome, setAside.Text());
+        return Fail(outcome, setAside.Error());
     }
     RunEngine(outcome);
-    const bool pagesWritten = outcome.Result == 0 && !progress_.CancelRequested();
+    const bool pagesWritten = !outcome.Failed() && !progress_.CancelRequested();
     if (pagesWritten && !options_.Full) RemovePagesNoLongerWritten(earlier);
     // Pages of the earlier run that this one may not have reached stay
     // listed, for the next run to remove.
@@ -602,10 +599,9 @@ GenerationOutcome GenerationPipeline::Run() {
     record_->SetPages(std::move(pages));
     SaveRecord(outcome);
     if (!previousResources.empty()) {
-        if (outcome.Result == 0)
-            KeepUnchangedFiles(previousResources, config_.OutputFolder + "res");
+        if (!outcome.Failed()) KeepUnchangedFiles(previousResources, config_.OutputFolder + "res");
         Status removed = RemoveTree(previousResources);
-        if (!removed && outcome.Result == 0) Fail(outcome, removed.Text());
+        if (!removed && !outcome.Failed()) Fail(outcome, removed.Error());
     }
     outcome.PageSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - imagesDone).count();

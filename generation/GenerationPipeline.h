@@ -38,7 +38,9 @@ struct GenerationOptions {
 };
 
 struct GenerationOutcome {
-    int Result = 0;         // 0: finished or cancelled; -1: failed
+    // A failure says why the run failed (the engine's report, or ours); a
+    // finished or cancelled run is no failure.
+    Status Result;
     bool Cancelled = false; // the user asked to stop
     bool EngineRan = false;
     int SkippedPhotos = 0;                 // photos left out: not decoded, or their folder image or
@@ -46,9 +48,12 @@ struct GenerationOutcome {
     std::vector<std::string> SkippedPaths; // their source paths, in album order
     int KeptPhotos = 0;                    // photos whose images from the earlier run were kept
     std::string RecordNotice;              // why the record for the next run could not be kept
-    std::string ErrorText;                 // why the run failed (the engine's report, or ours)
     double ImageSeconds = 0;               // wall-clock time of the image stage
     double PageSeconds = 0;                // wall-clock time of the engine
+
+    bool Failed() const { return !Result.IsOk(); }
+    // Why the run failed; empty when it did not.
+    std::string ErrorText() const { return Failed() ? Result.Text() : std::string(); }
 };
 
 class GenerationPipeline {
@@ -66,8 +71,8 @@ private:
     struct PhotoJob;
     struct FolderJobs;
 
-    bool ChooseTemplate(GenerationOutcome& outcome);
-    GenerationOutcome Fail(GenerationOutcome& outcome, const std::string& text);
+    Status ChooseTemplate();
+    GenerationOutcome Fail(GenerationOutcome& outcome, Failure failure);
     void PrepareFolderPicture();
     Status PrepareFolder(AlbumProject::Node& node, bool isRoot, std::vector<PhotoJob>& jobs);
     Status PrepareImageFolder(const std::string& folder) const;

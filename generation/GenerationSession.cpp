@@ -89,8 +89,7 @@ std::string GenerationSession::PrepareOutput() {
 }
 
 void GenerationSession::EndRefused(const std::string& refusal) {
-    outcome_.Result = -1;
-    outcome_.ErrorText = refusal;
+    outcome_.Result = MakeFailure(FailureCode::Refused, refusal);
     progress_.State = kGenerationFailed;
     joined_ = true;
     lock_.reset();

@@ -56,7 +56,7 @@ bool RequestGenerationCancel(GenerationProgress& progress);
 
 // A run that wrote the whole album: not cancelled, not failed.
 inline bool IsFinished(const GenerationOutcome& outcome) {
-    return outcome.Result == 0 && !outcome.Cancelled;
+    return !outcome.Failed() && !outcome.Cancelled;
 }
 
 class GenerationSession {

@@ -48,8 +48,7 @@ GenerationOutcome SettingsRefused(const std::string& message) {
         outcome.Cancelled = true; // the user said Cancel; nothing more to show
         return outcome;
     }
-    outcome.Result = -1;
-    outcome.ErrorText = message;
+    outcome.Result = MakeFailure(FailureCode::Refused, message);
     return outcome;
 }
 
@@ -87,8 +86,8 @@ GenerationOutcome RunSession(QWidget* parent, GenerationSession& session, AlbumP
     dialog.exec();
     GenerationOutcome outcome = session.Join();
 
-    if (outcome.Result != 0 && !outcome.Cancelled) {
-        ShowWarning(parent, actions, outcome.ErrorText);
+    if (outcome.Failed() && !outcome.Cancelled) {
+        ShowWarning(parent, actions, outcome.ErrorText());
         return outcome;
     }
     // The album is complete; only the next run's shortcut is lost.

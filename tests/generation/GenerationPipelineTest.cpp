@@ -32,7 +32,7 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     AlbumProject::Node* innerNode = album_.AddFolder(onlyNode, "Inner", inner);
     album_.AppendImage(innerNode->Folder(), Source() + "Elsewhere/d.jpg", AlbumImage());
     GenerationOutcome outcome = Generate(2, false);
-    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_TRUE(outcome.EngineRan);
     EXPECT_EQ(outcome.SkippedPhotos, 1);
     EXPECT_EQ(outcome.SkippedPaths, std::vector<std::string>{Source() + "broken.jpg"});
@@ -70,7 +70,7 @@ TEST_F(PipelineTest, FoldersLeftOutGetNothingInTheOutput) {
     WriteFileBytes(Source() + "Gone/Deeper/broken2.jpg", "nor is this");
     album_.ImportFolder(Source(), true);
     GenerationOutcome outcome = Generate(2, false);
-    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_EQ(outcome.SkippedPhotos, 2);
     // No photo and no folder of photos below: no page, and no empty folders
     // either. (A folder with photos only below it keeps its page: see
@@ -85,7 +85,7 @@ TEST_F(PipelineTest, FolderImagesOnlyBelowTheRoot) {
     AddPhoto("a.jpg");
     AddPhoto("Sub/b.jpg");
     AddPhoto("Sub/Deeper/c.jpg");
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_FALSE(Exists("thumb/folder_1.jpg"));
     EXPECT_TRUE(Exists("Sub/thumb/folder_1.jpg"));
     EXPECT_TRUE(Exists("Sub/Deeper/thumb/folder_1.jpg"));
@@ -93,12 +93,12 @@ TEST_F(PipelineTest, FolderImagesOnlyBelowTheRoot) {
 
 TEST_F(PipelineTest, ExifIsReadOnlyWhenTheTemplateShowsIt) {
     AddPhoto("a.jpg");
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61|");
     EXPECT_EQ(album_.RootNode()->Folder().Images[0].Info.IsExif, 0);
 
     Chosen().ExifInfo = 1;
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61:exif1|");
     EXPECT_STREQ(album_.RootNode()->Folder().Images[0].Info.CameraMake, "Canon");
 }
@@ -106,7 +106,7 @@ TEST_F(PipelineTest, ExifIsReadOnlyWhenTheTemplateShowsIt) {
 TEST_F(PipelineTest, SameBaseNamesInOneFolderNoLongerOverwriteEachOther) {
     AddPhoto("x.jpg");
     AddPhoto("x.jpeg", "Nikon_D70.jpg");
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_TRUE(Exists("main/x.jpg"));
     EXPECT_TRUE(Exists("main/x_2.jpg"));
     EXPECT_TRUE(Exists("main/x_2.htm"));
@@ -129,7 +129,7 @@ TEST_F(PipelineTest, SiblingFoldersOfOneNameGetOutputFoldersOfTheirOwn) {
         album_.AppendImage(node->Folder(), Source() + photo, AlbumImage());
     }
     GenerationOutcome outcome = Generate(2, false);
-    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
 
     // The root links each folder by the name its pages were written under.
     EXPECT_EQ(ReadFileBytes(Output() + "index.htm"), "a.jpg:400x272:90x61|Day,Day_2,main_2");
@@ -143,11 +143,11 @@ TEST_F(PipelineTest, SiblingFoldersOfOneNameGetOutputFoldersOfTheirOwn) {
 
 TEST_F(PipelineTest, WatermarkOnlyOnMainImages) {
     AddPhoto("a.jpg");
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     std::string plainMain = ReadFileBytes(Output() + "main/a.jpg");
     std::string plainThumb = ReadFileBytes(Output() + "thumb/a.jpg");
     config_.Properties["WaterMark"] = "Kestor";
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_NE(ReadFileBytes(Output() + "main/a.jpg"), plainMain);
     EXPECT_EQ(ReadFileBytes(Output() + "thumb/a.jpg"), plainThumb);
 }
@@ -155,7 +155,7 @@ TEST_F(PipelineTest, WatermarkOnlyOnMainImages) {
 TEST_F(PipelineTest, SquareThumbnailsWithTheThumbFilter) {
     Chosen().ThumbFilter = 1;
     AddPhoto("a.jpg");
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     vips::VImage thumb = vips::VImage::new_from_file((Output() + "thumb/a.jpg").c_str());
     EXPECT_EQ(thumb.width(), 90);
     EXPECT_EQ(thumb.height(), 90);
@@ -217,9 +217,9 @@ TEST_F(PipelineTest, NeverDeletesTheAlbumsOwnPhotos) {
     AddPhoto("main/b.jpg");
     config_.OutputFolder = Source();
     GenerationOutcome outcome = Generate();
-    EXPECT_EQ(outcome.Result, -1);
-    EXPECT_NE(outcome.ErrorText.find("would overwrite the album's own photos"), std::string::npos)
-        << outcome.ErrorText;
+    EXPECT_TRUE(outcome.Failed());
+    EXPECT_NE(outcome.ErrorText().find("would overwrite the album's own photos"), std::string::npos)
+        << outcome.ErrorText();
     EXPECT_TRUE(fs::exists(Source() + "main/b.jpg"));
     EXPECT_FALSE(fs::exists(Source() + "index.htm"));
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
@@ -229,7 +229,7 @@ TEST_F(PipelineTest, GeneratingNextToThePhotosIsFine) {
     AddPhoto("a.jpg");
     AddPhoto("Sub/b.jpg");
     config_.OutputFolder = Source();
-    ASSERT_EQ(Generate().Result, 0);
+    ASSERT_FALSE(Generate().Failed());
     EXPECT_TRUE(fs::exists(Source() + "a.jpg"));
     EXPECT_TRUE(fs::exists(Source() + "Sub/b.jpg"));
     EXPECT_TRUE(fs::exists(Source() + "Sub/main/b.htm"));
@@ -239,8 +239,8 @@ TEST_F(PipelineTest, EngineFailureCarriesItsReport) {
     WriteFileBytes(Template() + "index.htt", "<KES_SCRIPT>nosuchfunction()</KES_SCRIPT>");
     AddPhoto("a.jpg");
     GenerationOutcome outcome = Generate();
-    EXPECT_EQ(outcome.Result, -1);
-    EXPECT_NE(outcome.ErrorText.find("nosuchfunction is not defined"), std::string::npos);
+    EXPECT_TRUE(outcome.Failed());
+    EXPECT_NE(outcome.ErrorText().find("nosuchfunction is not defined"), std::string::npos);
     EXPECT_EQ(progress_.State.load(), kGenerationFailed);
 }
 

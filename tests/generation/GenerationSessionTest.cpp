@@ -55,7 +55,7 @@ TEST_F(SessionTest, RunWritesTheAlbumAndRecordsItInTheHistory) {
     session.Start();
     EXPECT_EQ(session.Progress().ImagesTotal.load(), 2); // counted before the thread runs
     GenerationOutcome outcome = session.Join();
-    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_TRUE(IsFinished(outcome));
     EXPECT_TRUE(session.HasEnded());
     EXPECT_EQ(session.Progress().State.load(), kGenerationFinished);
@@ -101,10 +101,10 @@ TEST_F(SessionTest, FailingEngineGivesItsErrorTextAndNoHistory) {
     Apply(session);
     session.Start();
     GenerationOutcome outcome = session.Join();
-    EXPECT_EQ(outcome.Result, -1);
+    EXPECT_TRUE(outcome.Failed());
     EXPECT_FALSE(outcome.Cancelled);
-    EXPECT_NE(outcome.ErrorText.find("nosuchfunction is not defined"), std::string::npos)
-        << outcome.ErrorText;
+    EXPECT_NE(outcome.ErrorText().find("nosuchfunction is not defined"), std::string::npos)
+        << outcome.ErrorText();
     EXPECT_EQ(session.Progress().State.load(), kGenerationFailed);
 
     AlbumHistory history(HistoryPath());
@@ -228,10 +228,10 @@ TEST_F(SessionTest, AnswerNoNeverReplacesFilesNoKestorRunWrote) {
         // The desktop program starts the run right after its settings dialog.
         session.Start();
         GenerationOutcome outcome = session.Join();
-        EXPECT_EQ(outcome.Result, e.replaced ? -1 : 0) << outcome.ErrorText;
+        EXPECT_EQ(outcome.Failed(), e.replaced) << outcome.ErrorText();
         if (e.replaced) {
-            EXPECT_NE(outcome.ErrorText.find("which no Kestor run wrote"), std::string::npos)
-                << outcome.ErrorText;
+            EXPECT_NE(outcome.ErrorText().find("which no Kestor run wrote"), std::string::npos)
+                << outcome.ErrorText();
             EXPECT_EQ(session.Progress().State.load(), kGenerationFailed);
         }
         EXPECT_EQ(ReadFileBytes(Output() + e.path), "the user's own");
@@ -249,7 +249,7 @@ TEST_F(SessionTest, KestorsOwnPagesAreReplacedAndYesCleansTheUsersFiles) {
         std::string refusal = session.PrepareOutput();
         if (!refusal.empty()) return refusal;
         session.Start();
-        return session.Join().ErrorText;
+        return session.Join().ErrorText();
     };
     fs::create_directories(Output());
     WriteFileBytes(Output() + "index.htm", "the user's own");

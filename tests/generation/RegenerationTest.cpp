@@ -154,7 +154,7 @@ public:
         pipeline.PrepareProgress();
         GenerationOutcome outcome = pipeline.Run();
         // Kept images count as done: the bar ends full.
-        if (outcome.Result == 0) {
+        if (!outcome.Failed()) {
             EXPECT_EQ(progress.ImagesDone.load(), progress.ImagesTotal.load());
             EXPECT_EQ(progress.HtmlDone.load(), progress.HtmlTotal.load());
         }
@@ -294,17 +294,17 @@ TEST_P(RegenerationTest, LeavesTheTreeOfAFullRunIntoAnEmptyFolder) {
     SCOPED_TRACE(change.Name);
     RegenerationFixture fixture(base_);
     GenerationOutcome first = fixture.Generate(fixture.Output(), false);
-    ASSERT_EQ(first.Result, 0) << first.ErrorText;
+    ASSERT_FALSE(first.Failed()) << first.ErrorText();
     ASSERT_EQ(first.KeptPhotos, 0);
 
     change.Change(fixture);
     GenerationOutcome second = fixture.Generate(fixture.Output(), false);
-    ASSERT_EQ(second.Result, 0) << second.ErrorText;
+    ASSERT_FALSE(second.Failed()) << second.ErrorText();
     EXPECT_EQ(second.KeptPhotos, change.Kept);
 
     const std::string reference = (base_ / "reference").string() + "/";
     GenerationOutcome full = fixture.Generate(reference, true);
-    ASSERT_EQ(full.Result, 0) << full.ErrorText;
+    ASSERT_FALSE(full.Failed()) << full.ErrorText();
     EXPECT_EQ(full.KeptPhotos, 0);
     EXPECT_EQ(second.SkippedPaths, full.SkippedPaths);
     EXPECT_EQ(Differences(TreeOf(fixture.Output()), TreeOf(reference)), std::vector<std::string>{});
@@ -328,12 +328,12 @@ protected:
 
 TEST_F(RegenerationRunTest, SecondRunWithNothingChangedRewritesNoFile) {
     RegenerationFixture fixture(base_);
-    ASSERT_EQ(fixture.Generate(fixture.Output(), false).Result, 0);
+    ASSERT_FALSE(fixture.Generate(fixture.Output(), false).Failed());
     const auto before = IdentitiesOf(fixture.Output());
     ASSERT_GT(before.size(), 10u);
 
     GenerationOutcome second = fixture.Generate(fixture.Output(), false);
-    ASSERT_EQ(second.Result, 0) << second.ErrorText;
+    ASSERT_FALSE(second.Failed()) << second.ErrorText();
     EXPECT_EQ(second.KeptPhotos, RegenerationFixture::kPhotos);
     const auto after = IdentitiesOf(fixture.Output());
     ASSERT_EQ(after.size(), before.size());
@@ -343,10 +343,10 @@ TEST_F(RegenerationRunTest, SecondRunWithNothingChangedRewritesNoFile) {
 
 TEST_F(RegenerationRunTest, FullRunMakesEveryImageAgain) {
     RegenerationFixture fixture(base_);
-    ASSERT_EQ(fixture.Generate(fixture.Output(), false).Result, 0);
+    ASSERT_FALSE(fixture.Generate(fixture.Output(), false).Failed());
     const auto before = IdentitiesOf(fixture.Output());
     GenerationOutcome full = fixture.Generate(fixture.Output(), true);
-    ASSERT_EQ(full.Result, 0) << full.ErrorText;
+    ASSERT_FALSE(full.Failed()) << full.ErrorText();
     EXPECT_EQ(full.KeptPhotos, 0);
     const auto after = IdentitiesOf(fixture.Output());
     EXPECT_FALSE(after.at("main/a.jpg") == before.at("main/a.jpg"));
@@ -359,7 +359,7 @@ TEST_F(RegenerationRunTest, PhotoWhoseFolderImageCannotBeMadeIsReportedAndLeftOu
     // A folder where the folder image goes: it cannot be written.
     fs::create_directories(fixture.Output() + "Day1/thumb/folder_1.jpg/in-the-way");
     GenerationOutcome outcome = fixture.Generate(fixture.Output(), false);
-    ASSERT_EQ(outcome.Result, 0) << outcome.ErrorText;
+    ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_EQ(outcome.SkippedPhotos, 1);
     EXPECT_EQ(outcome.SkippedPaths, std::vector<std::string>{fixture.Source() + "Day1/d.jpg"});
     EXPECT_FALSE(fs::exists(fixture.Output() + "Day1/main/d.jpg"));
@@ -374,9 +374,9 @@ TEST_F(RegenerationRunTest, OutputFolderThatCannotBeMadeFailsTheRunWithItsName) 
         fs::remove_all(fixture.Output());
         WriteFileBytes(fixture.Output() + "Day1", "a file where the folder's images go");
         GenerationOutcome outcome = fixture.Generate(fixture.Output(), full);
-        EXPECT_EQ(outcome.Result, -1);
-        EXPECT_NE(outcome.ErrorText.find(fixture.Output() + "Day1"), std::string::npos)
-            << outcome.ErrorText;
+        EXPECT_TRUE(outcome.Failed());
+        EXPECT_NE(outcome.ErrorText().find(fixture.Output() + "Day1"), std::string::npos)
+            << outcome.ErrorText();
         EXPECT_FALSE(outcome.EngineRan);
     }
 }
