@@ -8,6 +8,7 @@
 #   bench/generate/generate.sh [N] [build-dir]      (default: 100 photos, build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/generate/camera-photos.sh
 count=${1:-100}
 build=${2:-build}
 work=${BENCH_WORK:-$build/bench-generate}
@@ -21,19 +22,9 @@ py=/usr/bin/python3
     exit 1
 }
 
-# Eight distinct photo-like pictures, with EXIF, copied to make N photos.
-if [ ! -f "$work/base/photo7.jpg" ]; then
-    mkdir -p "$work/base"
-    "$build/bin/imaging_bench" --photos 8 --rounds 1 --work "$work/base" >/dev/null
-    exiftool -q -overwrite_original -Make=Kestor -Model="Bench Camera" \
-        -DateTimeOriginal="2026:06:21 09:30:00" -FNumber=5.6 -ExposureTime=0.004 \
-        -FocalLength=35 -ISO=100 "$work"/base/photo?.jpg
-fi
-rm -rf "$work/photos" "$work/album" "$work/vt" "$work/config"
-mkdir -p "$work/photos" "$work/vt" "$work/config"
-for ((i = 0; i < count; ++i)); do
-    cp "$work/base/photo$((i % 8)).jpg" "$work/photos/$(printf 'IMG_%04d.jpg' "$i")"
-done
+rm -rf "$work/album" "$work/vt" "$work/config"
+mkdir -p "$work/vt" "$work/config"
+make_camera_photos "$work" "$count" "$build"
 
 # Wall time and peak RSS of one command (its process tree's largest process).
 measure() {

@@ -13,6 +13,7 @@
 #   bench/generate/incremental.sh [N] [build-dir]     (default: 1000 photos, build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/generate/camera-photos.sh
 count=${1:-1000}
 build=${2:-build}
 work=${BENCH_WORK:-$build/bench-incremental}
@@ -26,19 +27,9 @@ py=/usr/bin/python3
     exit 1
 }
 
-# Eight distinct photo-like pictures with EXIF, copied to make N photos.
-if [ ! -f "$work/base/photo7.jpg" ]; then
-    mkdir -p "$work/base"
-    "$build/bin/imaging_bench" --photos 8 --rounds 1 --work "$work/base" >/dev/null
-    exiftool -q -overwrite_original -Make=Kestor -Model="Bench Camera" \
-        -DateTimeOriginal="2026:06:21 09:30:00" -FNumber=5.6 -ExposureTime=0.004 \
-        -FocalLength=35 -ISO=100 "$work"/base/photo?.jpg
-fi
-rm -rf "$work/photos" "$work/album" "$work/full" "$work/cache" "$work/config"
-mkdir -p "$work/photos" "$work/cache" "$work/config"
-for ((i = 0; i < count; ++i)); do
-    cp "$work/base/photo$((i % 8)).jpg" "$work/photos/$(printf 'IMG_%04d.jpg' "$i")"
-done
+rm -rf "$work/album" "$work/full" "$work/cache" "$work/config"
+mkdir -p "$work/cache" "$work/config"
+make_camera_photos "$work" "$count" "$build"
 
 # The album project: every photo with a label, one with a comment to change.
 write_project() {

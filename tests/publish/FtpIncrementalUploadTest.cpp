@@ -63,8 +63,7 @@ std::string RandomBytes(size_t size, unsigned seed) {
 class FtpIncrementalUploadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
-            ::unsetenv(name);
+        IgnoreProxies();
         work_ = FreshTestFolder("ftp-incremental");
         StartServer();
         WriteAlbum();

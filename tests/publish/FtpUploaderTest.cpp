@@ -85,9 +85,7 @@ std::string RandomBytes(size_t size) {
 class FtpUploaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Uploads go straight to the test server, whatever the environment says.
-        for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
-            ::unsetenv(name);
+        IgnoreProxies();
         work_ = FreshTestFolder("ftp");
         fs::remove_all(work_);
         fs::create_directories(work_ / "album");

@@ -1,6 +1,7 @@
 #include "publish/MailSender.h"
 
 #include "tests/support/FileBytes.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,26 +56,17 @@ protected:
         WriteFileBytes(work_ / "bin" / "xdg-email", kStubScript);
         fs::permissions(work_ / "bin" / "xdg-email", fs::perms::owner_all);
         savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        const char* tmp = std::getenv("TMPDIR");
-        savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("PATH", ((work_ / "bin").string() + ":" + savedPath_).c_str(), 1);
-        ::setenv("TMPDIR", (work_ / "tmp").string().c_str(), 1);
-        ::setenv("MAIL_STUB_LOG", (work_ / "args").string().c_str(), 1);
-        ::setenv("MAIL_STUB_EXIT", "0", 1);
+        environment_.Set("PATH", (work_ / "bin").string() + ":" + savedPath_);
+        environment_.Set("TMPDIR", (work_ / "tmp").string());
+        environment_.Set("MAIL_STUB_LOG", (work_ / "args").string());
+        environment_.Set("MAIL_STUB_EXIT", "0");
 
         WriteFileBytes(Album() / "index.htm", "<html></html>");
         WriteFileBytes(Album() / "main" / "a.jpg", "jpeg");
         WriteFileBytes(Album() / "main" / "THUMBS.DB", "cache");
         WriteFileBytes(Album() / ".git" / "HEAD", "x");
     }
-    void TearDown() override {
-        ::setenv("PATH", savedPath_.c_str(), 1);
-        if (savedTmp_)
-            ::setenv("TMPDIR", savedTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        fs::remove_all(work_);
-    }
+    void TearDown() override { fs::remove_all(work_); }
 
     fs::path Album() const { return work_ / "album"; }
     fs::path Tmp() const { return work_ / "tmp"; }
@@ -110,7 +102,7 @@ protected:
 
     fs::path work_;
     std::string savedPath_;
-    std::optional<std::string> savedTmp_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace
@@ -178,18 +170,18 @@ TEST_F(MailSenderTest, FailuresShowTheCallersMessages) {
          {listing, {"Fail to zip folder file ", "Brackenly Web Album", MessageIcon::None}}},
     };
     for (const Case& c : cases) {
-        ::setenv("MAIL_STUB_EXIT", c.exitCode, 1);
-        if (c.noMailProgram) ::setenv("PATH", (work_ / "nobin").string().c_str(), 1);
+        environment_.Set("MAIL_STUB_EXIT", c.exitCode);
+        if (c.noMailProgram) environment_.Set("PATH", (work_ / "nobin").string());
         fs::remove(work_ / "args");
         RecordingSink sink;
         fs::path album = c.missingAlbum ? work_ / "gone" : Album();
         EXPECT_FALSE(MailAlbumFolder(album.string(), "T", "S", c.caller, sink)) << c.name;
         EXPECT_EQ(sink.messages, c.expected) << c.name;
         EXPECT_EQ(fs::exists(work_ / "args"), !c.noMailProgram && !c.missingAlbum) << c.name;
-        ::setenv("PATH", ((work_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+        environment_.Set("PATH", (work_ / "bin").string() + ":" + savedPath_);
     }
 
-    ::setenv("TMPDIR", (work_ / "no-such-tmp").string().c_str(), 1);
+    environment_.Set("TMPDIR", (work_ / "no-such-tmp").string());
     RecordingSink sink;
     EXPECT_FALSE(MailAlbumFolder(Album().string(), "T", "S", MailCaller::AlbumResult, sink));
     EXPECT_EQ(sink.messages, (std::vector<Message>{{"Fail to get tmp folder path",

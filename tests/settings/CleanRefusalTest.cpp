@@ -8,6 +8,7 @@
 
 #include "platform/ProgramFolders.h"
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <string>
 
 using namespace kestor;
@@ -80,25 +79,13 @@ protected:
         Set("XDG_CACHE_HOME", base_ / "cache");
         Set("KESTOR_HOME", base_ / "program");
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        fs::remove_all(base_);
-    }
-    void Set(const char* name, const fs::path& value) {
-        const char* old = std::getenv(name);
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv(name, value.c_str(), 1);
-    }
+    void TearDown() override { fs::remove_all(base_); }
+    void Set(const char* name, const fs::path& value) { environment_.Set(name, value.string()); }
     std::string At(const char* relative) const { return (base_ / relative).string() + "/"; }
     std::string TemplateRoot() const { return At("program/template"); }
 
     fs::path base_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    ScopedEnvironment environment_;
 };
 
 struct FolderCase {

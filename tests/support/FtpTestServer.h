@@ -16,6 +16,12 @@
 
 extern char** environ;
 
+// Uploads go straight to the test servers, whatever the environment says.
+inline void IgnoreProxies() {
+    for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
+        ::unsetenv(name);
+}
+
 // A pyftpdlib server on 127.0.0.1 with these accounts, all rooted at home/:
 // kes (everything), reader (list only), filer (may store but not make
 // folders); anonymous logins land in anon/ with full rights. Arguments: the

@@ -104,10 +104,4 @@ private:
     PythonPortServer server_;
 };
 
-// Uploads go straight to the test servers, whatever the environment says.
-inline void IgnoreProxies() {
-    for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
-        ::unsetenv(name);
-}
-
 } // namespace publish_ui_test
