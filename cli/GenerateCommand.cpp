@@ -188,8 +188,10 @@ void ReportSkippedPhotos(const GenerationOutcome& outcome) {
     if (outcome.SkippedPhotos <= 0) return;
     std::cerr << "kestor-cli generate: " << outcome.SkippedPhotos
               << " photo(s) could not be read and were left out:\n";
-    for (const std::string& path : outcome.SkippedPaths)
-        std::cerr << "  " << path << "\n";
+    for (const SkippedPhoto& photo : outcome.Skipped) {
+        std::cerr << "  " << photo.Path << "\n";
+        if (!photo.Reason.empty()) std::cerr << "    " << photo.Reason << "\n";
+    }
 }
 
 void RecordInHistory(const GenerationSession& session) {

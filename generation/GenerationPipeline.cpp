@@ -58,6 +58,7 @@ struct GenerationPipeline::PhotoJob {
     // Set by its worker only:
     std::optional<ImageRecord> Record; // the images as they are now
     bool Kept = false;                 // the earlier run's images were kept
+    std::string SkipReason;            // why the photo was left out
 
     std::string ImageName() const { return BaseName + ".jpg"; }
     std::string MainPath() const { return Directory + "main/" + ImageName(); }
@@ -204,34 +205,34 @@ namespace {
 
 // The hash of the file at `path` and its stamp; the earlier hash when the
 // stamp is the earlier one, without reading the file.
-bool HashWithStamp(const std::string& path, const FileStamp* earlierStamp, uint64_t earlierHash,
-                   uint64_t& hash, FileStamp& stamp) {
+Status HashWithStamp(const std::string& path, const FileStamp* earlierStamp, uint64_t earlierHash,
+                     uint64_t& hash, FileStamp& stamp) {
     std::optional<FileStamp> now = StampOf(path);
-    if (!now) return false;
+    if (!now) return MakeFailure(FailureCode::NotFound, path + " is no file.");
     stamp = *now;
     if (earlierStamp && !earlierStamp->IsEmpty() && *earlierStamp == stamp) {
         hash = earlierHash;
-        return true;
+        return Status::Ok();
     }
     Result<uint64_t> read = HashFileContent(path);
-    if (!read) return false;
+    if (!read) return read.Error();
     hash = read.Value();
-    return true;
+    return Status::Ok();
 }
 
 } // namespace
 
-bool GenerationPipeline::HashImages(const PhotoJob& job, ImageRecord& record,
-                                    const ImageRecord* earlier) const {
+Status GenerationPipeline::HashImages(const PhotoJob& job, ImageRecord& record,
+                                      const ImageRecord* earlier) const {
     record.FolderImageHash = 0;
     record.FolderImageStamp = FileStamp();
-    if (!HashWithStamp(job.MainPath(), earlier ? &earlier->MainStamp : nullptr,
-                       earlier ? earlier->MainHash : 0, record.MainHash, record.MainStamp) ||
-        !HashWithStamp(job.ThumbnailPath(), earlier ? &earlier->ThumbnailStamp : nullptr,
-                       earlier ? earlier->ThumbnailHash : 0, record.ThumbnailHash,
-                       record.ThumbnailStamp))
-        return false;
-    if (!job.MakesFolderImage) return true;
+    Status main = HashWithStamp(job.MainPath(), earlier ? &earlier->MainStamp : nullptr,
+                                earlier ? earlier->MainHash : 0, record.MainHash, record.MainStamp);
+    if (!main) return main;
+    Status thumbnail = HashWithStamp(
+        job.ThumbnailPath(), earlier ? &earlier->ThumbnailStamp : nullptr,
+        earlier ? earlier->ThumbnailHash : 0, record.ThumbnailHash, record.ThumbnailStamp);
+    if (!thumbnail || !job.MakesFolderImage) return thumbnail;
     return HashWithStamp(job.FolderImagePath(), earlier ? &earlier->FolderImageStamp : nullptr,
                          earlier ? earlier->FolderImageHash : 0, record.FolderImageHash,
                          record.FolderImageStamp);
@@ -252,16 +253,16 @@ bool GenerationPipeline::KeepEarlierImages(const PhotoJob& job, uint64_t sourceH
     if (!earlier || earlier->SourceHash != sourceHash || SettingsKeyOf(job) == 0 ||
         earlier->SettingsKey != SettingsKeyOf(job))
         return false;
-    // The images must still be the ones that run wrote: one edited or
-    // damaged since is made again.
+    // The images must still be the ones that run wrote: one edited, damaged
+    // or removed since is made again.
     ImageRecord now = *earlier;
-    if (!HashImages(job, now, earlier) || !(now == *earlier)) return false;
+    if (!HashImages(job, now, earlier).IsOk() || !(now == *earlier)) return false;
     record = now;
     return true;
 }
 
-bool GenerationPipeline::WriteImages(const PhotoJob& job, uint64_t sourceHash,
-                                     ImageRecord& record) const {
+Status GenerationPipeline::WriteImages(const PhotoJob& job, uint64_t sourceHash,
+                                       ImageRecord& record) const {
     const std::string& source = job.Folder->ImagePaths[job.Index];
     MainImageRequest main;
     main.BoxWidth = config_.MainImgWidth;
@@ -276,14 +277,15 @@ bool GenerationPipeline::WriteImages(const PhotoJob& job, uint64_t sourceHash,
     thumbnail.Crop = chosen_->ThumbFilter != 0;
 
     WrittenSizes sizes;
-    if (!WriteMainAndThumbnail(source, main, thumbnail, sizes).IsOk()) return false;
+    Status written = WriteMainAndThumbnail(source, main, thumbnail, sizes);
+    if (!written) return written;
 
     if (job.MakesFolderImage) {
         int width = 0, height = 0;
-        if (!ComposeFolderImage(folderPicture_->Background, sizes.Reduced, config_.ThumbImgWidth,
-                                config_.ThumbImgHeight, width, height, job.Directory)
-                 .IsOk())
-            return false;
+        Status composed =
+            ComposeFolderImage(folderPicture_->Background, sizes.Reduced, config_.ThumbImgWidth,
+                               config_.ThumbImgHeight, width, height, job.Directory);
+        if (!composed) return composed;
     }
     record.SourceHash = sourceHash;
     record.SettingsKey = SettingsKeyOf(job);
@@ -296,11 +298,12 @@ bool GenerationPipeline::WriteImages(const PhotoJob& job, uint64_t sourceHash,
     return HashImages(job, record, nullptr);
 }
 
-bool GenerationPipeline::FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const {
+Status GenerationPipeline::FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const {
     const std::string& source = job.Folder->ImagePaths[job.Index];
     AlbumImage& image = job.Folder->Images[job.Index];
     if (chosen_->ExifInfo != 0) {
-        if (!ReadImageInfo(source, nullptr, image.Info).IsOk()) return false;
+        Status read = ReadImageInfo(source, nullptr, image.Info);
+        if (!read) return read;
         if (!image.Info.IsExif) { // no EXIF: the decoded size stands in
             image.Info.Width = record.SourceWidth;
             image.Info.Height = record.SourceHeight;
@@ -313,43 +316,40 @@ bool GenerationPipeline::FillPhotoRecord(const PhotoJob& job, const ImageRecord&
     image.ThumbImgWidth = record.ThumbnailWidth;
     image.ThumbImgHeight = record.ThumbnailHeight;
     image.MainHtmlPage = job.BaseName + ".htm";
-    return true;
+    return Status::Ok();
 }
 
-bool GenerationPipeline::ProcessPhoto(PhotoJob& job) {
+Status GenerationPipeline::ProcessPhoto(PhotoJob& job) {
     const std::string& source = job.Folder->ImagePaths[job.Index];
     // A pipe or a device under a picture's name is skipped before anything
     // opens it: a read from it could block this worker past any cancel.
-    if (!IsRegularFile(source)) return false;
+    if (!IsRegularFile(source)) return MakeFailure(FailureCode::NotFound, source + " is no file.");
     // The photo's bytes decide, not its date: a copy with another date keeps
     // its images, a photo edited in place gets new ones. Only a photo the
     // file system shows untouched since the last run is not read again.
-    std::optional<FileStamp> sourceStamp = StampOf(source);
-    if (!sourceStamp) return false;
     const ImageRecord* earlier = EarlierImages(job);
     uint64_t sourceHash = 0;
-    if (earlier && !earlier->SourceStamp.IsEmpty() && earlier->SourceStamp == *sourceStamp) {
-        sourceHash = earlier->SourceHash;
-    } else {
-        Result<uint64_t> read = HashFileContent(source);
-        if (!read) return false;
-        sourceHash = read.Value();
-    }
+    FileStamp sourceStamp;
+    Status hashed = HashWithStamp(source, earlier ? &earlier->SourceStamp : nullptr,
+                                  earlier ? earlier->SourceHash : 0, sourceHash, sourceStamp);
+    if (!hashed) return hashed;
 
     ImageRecord record;
     job.Kept = KeepEarlierImages(job, sourceHash, record);
     // A photo whose images, folder image or camera data cannot all be made
     // is left out whole, and reported with the photos that cannot be read.
-    if ((!job.Kept && !WriteImages(job, sourceHash, record)) || !FillPhotoRecord(job, record)) {
+    Status made = job.Kept ? Status::Ok() : WriteImages(job, sourceHash, record);
+    if (made) made = FillPhotoRecord(job, record);
+    if (!made) {
         RemoveFiles({job.MainPath(), job.ThumbnailPath()});
         if (job.MakesFolderImage) RemoveFiles({job.FolderImagePath()});
-        return false;
+        return made;
     }
-    record.SourceStamp = *sourceStamp;
+    record.SourceStamp = sourceStamp;
     job.Record = record;
     progress_.ImagesDone++; // kept images count as done: the bar stays honest
     progress_.SetCurrentFile(job.ImageName());
-    return true;
+    return Status::Ok();
 }
 
 void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOutcome& outcome) {
@@ -360,9 +360,11 @@ void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOu
             if (progress_.CancelRequested()) return;
             size_t i = next++;
             if (i >= jobs.size()) return;
-            bool ok = ProcessPhoto(jobs[i]);
-            *jobs[i].Written = ok ? 1 : 0;
-            if (!ok) skipped++;
+            Status processed = ProcessPhoto(jobs[i]);
+            *jobs[i].Written = processed ? 1 : 0;
+            if (processed) continue;
+            jobs[i].SkipReason = processed.Text();
+            skipped++;
         }
     };
     std::vector<std::thread> workers;
@@ -376,7 +378,8 @@ void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOu
     size_t attempted = std::min(next.load(), jobs.size()); // every one of them has ended
     for (size_t i = 0; i < attempted; ++i)
         if (!*jobs[i].Written)
-            outcome.SkippedPaths.push_back(jobs[i].Folder->ImagePaths[jobs[i].Index]);
+            outcome.Skipped.push_back(
+                {jobs[i].Folder->ImagePaths[jobs[i].Index], jobs[i].SkipReason});
 }
 
 void GenerationPipeline::RunEngine(GenerationOutcome& outcome) {

@@ -37,21 +37,33 @@ struct GenerationOptions {
     bool Full = false; // make every image again, whatever the earlier run left
 };
 
+// A photo the run left out, and why, in the words the user reads.
+struct SkippedPhoto {
+    std::string Path;
+    std::string Reason;
+};
+
 struct GenerationOutcome {
     // A failure says why the run failed (the engine's report, or ours); a
     // finished or cancelled run is no failure.
     Status Result;
     bool Cancelled = false; // the user asked to stop
     bool EngineRan = false;
-    int SkippedPhotos = 0;                 // photos left out: not decoded, or their folder image or
-                                           // camera data could not be made
-    std::vector<std::string> SkippedPaths; // their source paths, in album order
-    int KeptPhotos = 0;                    // photos whose images from the earlier run were kept
-    std::string RecordNotice;              // why the record for the next run could not be kept
-    double ImageSeconds = 0;               // wall-clock time of the image stage
-    double PageSeconds = 0;                // wall-clock time of the engine
+    int SkippedPhotos = 0;             // photos left out: not decoded, or their folder image or
+                                       // camera data could not be made
+    std::vector<SkippedPhoto> Skipped; // the ones the run came to, in album order
+    int KeptPhotos = 0;                // photos whose images from the earlier run were kept
+    std::string RecordNotice;          // why the record for the next run could not be kept
+    double ImageSeconds = 0;           // wall-clock time of the image stage
+    double PageSeconds = 0;            // wall-clock time of the engine
 
     bool Failed() const { return !Result.IsOk(); }
+    std::vector<std::string> SkippedPaths() const {
+        std::vector<std::string> paths;
+        for (const SkippedPhoto& photo : Skipped)
+            paths.push_back(photo.Path);
+        return paths;
+    }
     // Why the run failed; empty when it did not.
     std::string ErrorText() const { return Failed() ? Result.Text() : std::string(); }
 };
@@ -77,15 +89,15 @@ private:
     Status PrepareFolder(AlbumProject::Node& node, bool isRoot, std::vector<PhotoJob>& jobs);
     Status PrepareImageFolder(const std::string& folder) const;
     void ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOutcome& outcome);
-    bool ProcessPhoto(PhotoJob& job);
+    Status ProcessPhoto(PhotoJob& job);
     uint64_t SettingsKeyOf(const PhotoJob& job) const;
     // Hashes the photo's images into `record`, reusing `earlier`'s hashes of
     // files whose stamps did not change.
-    bool HashImages(const PhotoJob& job, ImageRecord& record, const ImageRecord* earlier) const;
+    Status HashImages(const PhotoJob& job, ImageRecord& record, const ImageRecord* earlier) const;
     const ImageRecord* EarlierImages(const PhotoJob& job) const;
     bool KeepEarlierImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
-    bool WriteImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
-    bool FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const;
+    Status WriteImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
+    Status FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const;
     void KeepRecord(const std::vector<PhotoJob>& jobs, bool cancelled, GenerationOutcome& outcome);
     Status RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
                                        const std::vector<PhotoJob>& jobs) const;

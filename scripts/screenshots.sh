@@ -12,6 +12,8 @@
 # tests/), and real windows from the keyboard-driven run of the first album
 # (tests/program/WizardUploadHistoryTest.sh):
 #   view-album-window.png   "View Album" over the main window
+#   skipped-photos-window.png  the box naming a photo a run left out
+#                           (tests/program/ImportGenerateQuitTest.sh)
 #   transfer-choices.png    the transfer dialog's choices before "Upload"
 #   generating-window.png   "Generating..." over the main window, when the run
 #                           was slow enough for a poll to catch it
@@ -175,6 +177,9 @@ mkdir -p "$program"
 KESTOR_SCREENS_DIR="$program" tests/program/WizardUploadHistoryTest.sh "$kestor" "$corpus" \
     "$work/program-run" >"$work/program.log" 2>&1 ||
     { echo "the scripted run failed; see $work/program.log" >&2; exit 1; }
+KESTOR_SCREENS_DIR="$program" tests/program/ImportGenerateQuitTest.sh "$kestor" "$corpus" \
+    "$work/import-run" >"$work/import.log" 2>&1 ||
+    { echo "the import run failed; see $work/import.log" >&2; exit 1; }
 
 for name in main-window-folder main-window-album preview main-window-hidpi; do
     convert "$work/$name.png" -strip -define png:compression-level=9 "PNG24:$out/$name.png"

@@ -4,6 +4,7 @@
 #include "ViewAlbumDialog.h"
 
 #include "generation/GenerationSession.h"
+#include "generation/SkippedPhotosNotice.h"
 #include "generation/TemplateIcons.h"
 #include "settings/SettingsProfile.h"
 
@@ -90,6 +91,10 @@ GenerationOutcome RunSession(QWidget* parent, GenerationSession& session, AlbumP
         ShowWarning(parent, actions, outcome.ErrorText());
         return outcome;
     }
+    // The album is written without them; the user learns which and why
+    // before looking at it or sending it anywhere.
+    if (IsFinished(outcome) && outcome.SkippedPhotos > 0)
+        ShowWarning(parent, actions, SkippedPhotosNotice(outcome));
     // The album is complete; only the next run's shortcut is lost.
     if (IsFinished(outcome) && !outcome.RecordNotice.empty())
         ShowWarning(parent, actions, outcome.RecordNotice);

@@ -35,7 +35,10 @@ TEST_F(PipelineTest, WritesImagesAndPagesForEveryFolder) {
     ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_TRUE(outcome.EngineRan);
     EXPECT_EQ(outcome.SkippedPhotos, 1);
-    EXPECT_EQ(outcome.SkippedPaths, std::vector<std::string>{Source() + "broken.jpg"});
+    EXPECT_EQ(outcome.SkippedPaths(), std::vector<std::string>{Source() + "broken.jpg"});
+    EXPECT_NE(outcome.Skipped[0].Reason.find("Cannot read the picture " + Source() + "broken.jpg"),
+              std::string::npos)
+        << outcome.Skipped[0].Reason;
 
     for (const char* file : {"index.htm", "main/a.jpg", "main/a.htm", "thumb/a.jpg", "main/b.htm",
                              "Day1/index.htm", "Day1/main/c.jpg", "Day1/thumb/c.jpg",

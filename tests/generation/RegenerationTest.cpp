@@ -306,7 +306,7 @@ TEST_P(RegenerationTest, LeavesTheTreeOfAFullRunIntoAnEmptyFolder) {
     GenerationOutcome full = fixture.Generate(reference, true);
     ASSERT_FALSE(full.Failed()) << full.ErrorText();
     EXPECT_EQ(full.KeptPhotos, 0);
-    EXPECT_EQ(second.SkippedPaths, full.SkippedPaths);
+    EXPECT_EQ(second.SkippedPaths(), full.SkippedPaths());
     EXPECT_EQ(Differences(TreeOf(fixture.Output()), TreeOf(reference)), std::vector<std::string>{});
 }
 
@@ -361,7 +361,10 @@ TEST_F(RegenerationRunTest, PhotoWhoseFolderImageCannotBeMadeIsReportedAndLeftOu
     GenerationOutcome outcome = fixture.Generate(fixture.Output(), false);
     ASSERT_FALSE(outcome.Failed()) << outcome.ErrorText();
     EXPECT_EQ(outcome.SkippedPhotos, 1);
-    EXPECT_EQ(outcome.SkippedPaths, std::vector<std::string>{fixture.Source() + "Day1/d.jpg"});
+    EXPECT_EQ(outcome.SkippedPaths(), std::vector<std::string>{fixture.Source() + "Day1/d.jpg"});
+    // The reason names the folder image that could not be written.
+    EXPECT_NE(outcome.Skipped[0].Reason.find("folder_1.jpg"), std::string::npos)
+        << outcome.Skipped[0].Reason;
     EXPECT_FALSE(fs::exists(fixture.Output() + "Day1/main/d.jpg"));
     EXPECT_FALSE(fs::exists(fixture.Output() + "Day1/main/d.htm"));
     EXPECT_TRUE(fs::exists(fixture.Output() + "Day1/main/e.jpg"));

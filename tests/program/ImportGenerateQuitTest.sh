@@ -2,9 +2,11 @@
 # The whole desktop program driven the way a user drives it, on a real X server:
 # start Kestor with a fresh home and configuration, import the desktop folder
 # (a sub-folder and an undecodable photo included), generate the album with the
-# saved settings, close the box that ends the run and quit. Then check what is left on disk:
-# the album's pages and images, the history and the window state, a clean exit
-# and a quiet stderr.
+# saved settings, close the box that names the photo left out and the "View
+# Album" dialog, and quit. Then check what is left on disk: the album's pages
+# and images, the history and the window state, a clean exit and a quiet
+# stderr.
+# With KESTOR_SCREENS_DIR set, a picture of the box is left there too.
 #
 # Usage: ImportGenerateQuitTest.sh <Kestor> <corpus photo folder> <scratch folder>
 #
@@ -19,6 +21,7 @@ scratch=${3:?scratch folder}
 source "$(dirname "${BASH_SOURCE[0]}")/ProgramRunSupport.sh"
 
 require_tools Xvfb xdotool import
+shots=${KESTOR_SCREENS_DIR:-}
 [ -x "$kestor" ] || fail "no program at $kestor"
 
 rm -rf "$scratch"
@@ -62,13 +65,13 @@ key "$(titled_windows "Confirm import photo" | head -n1)" Return
 wait_for "the import dialog to close" lacks_window "Confirm import photo"
 
 # Generate with the saved settings. The settings dialog, when it comes first,
-# is accepted as it stands; the run ends in the "View Album" dialog (or a
-# message box with the main window's title). Escape closes either: its Return
-# would open a browser.
+# is accepted as it stands. The run left the broken photo out, so a warning
+# box with the main window's title names it before the "View Album" dialog
+# comes. Escape closes both: the dialog's Return would open a browser.
 key "$main" ctrl+g
 album_page() { compgen -G "$home/My_Album/*/index.htm" >/dev/null; }
 settings_accepted=""
-end_box=""
+skipped_box=""
 generation_ended() {
     if [ -z "$settings_accepted" ] && has_window "Album Setting"; then
         key "$(titled_windows "Album Setting" | head -n1)" Return
@@ -76,13 +79,22 @@ generation_ended() {
         return 1
     fi
     album_page || return 1
-    end_box=$(titled_windows "View Album" | head -n1)
-    [ -n "$end_box" ] || end_box=$(titled_windows "$title" | grep -vx "$main" | head -n1)
-    [ -n "$end_box" ]
+    has_window "View Album" && fail "the View Album dialog came without a word of the photo left out"
+    skipped_box=$(titled_windows "$title" | grep -vx "$main" | head -n1)
+    [ -n "$skipped_box" ]
 }
-wait_for "the album's index.htm under $home/My_Album and the box that ends the generation" generation_ended
-key "$end_box" Escape
-wait_for "the box that ends the generation to close after Escape" window_closed "$end_box"
+wait_for "the album's index.htm under $home/My_Album and the box naming the photo left out" generation_ended
+[ -n "$shots" ] && window_shot root "$shots/skipped-photos-window.png"
+key "$skipped_box" Escape
+wait_for "the box naming the photo left out to close after Escape" window_closed "$skipped_box"
+view_album=""
+view_album_shown() {
+    view_album=$(titled_windows "View Album" | head -n1)
+    [ -n "$view_album" ]
+}
+wait_for "the View Album dialog after the generation" view_album_shown
+key "$view_album" Escape
+wait_for "the View Album dialog to close after Escape" window_closed "$view_album"
 
 quit_kestor "$main"
 
