@@ -1,5 +1,6 @@
 #include "imaging/ExifReader.h"
 
+#include "imaging/EmbeddedExif.h"
 #include "imaging/Picture.h"
 #include "platform/RegularFile.h"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 
 namespace kestor {
 
@@ -270,9 +272,10 @@ Status ExifReader::Read(const std::string& path, const Picture* picture, ImageIn
 
     info = ImageInfo{};
     // A stream that is no JPEG or breaks off still gives the file's facts: the walk's
-    // failure stays in HeaderStatus().
-    ReadJpegMarkers(file, info).Ignore();
+    // failure stays in HeaderStatus(). Other formats keep their EXIF block apart.
+    Status walked = ReadJpegMarkers(file, info);
     file.close();
+    if (!walked && walked.Text() == kNoJpeg) ReadEmbeddedBlock(path);
 
     uint64_t size = 0;
     time_t created = 0;
@@ -383,6 +386,17 @@ void ExifReader::ReadExifSegment(const std::vector<uint8_t>& segment) {
         return;
     }
     info_->IsExif = ParseExifBlock(segment.data() + 2, segment.size() - 2) ? 1 : 0;
+}
+
+void ExifReader::ReadEmbeddedBlock(const std::string& path) {
+    std::optional<EmbeddedExif> embedded = ReadEmbeddedExif(path);
+    if (!embedded) return;
+    info_->IsExif = ParseExifBlock(embedded->Block.data(), embedded->Block.size()) ? 1 : 0;
+    if (!info_->IsExif) return;
+    // There is no JPEG frame header: the decoder's size stands in for it.
+    info_->Width = embedded->Width;
+    info_->Height = embedded->Height;
+    info_->IsColor = embedded->Colour ? 1 : 0;
 }
 
 void ExifReader::ReadCommentSegment(const std::vector<uint8_t>& segment) {

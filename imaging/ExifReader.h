@@ -2,6 +2,8 @@
 // Reads a picture file's JPEG frame size, comment and EXIF camera data, plus its file
 // facts (name, size, date), into an ImageInfo record. Only the headers are read: the
 // walk stops at the first scan, so it is cheap enough to run for every photo of an album.
+// The EXIF block of a HEIC, AVIF, WebP or PNG file is read too, with the size its
+// decoder gives standing in for the frame size.
 
 #include "engine/ImageInfo.h"
 #include "platform/Failure.h"
@@ -46,6 +48,8 @@ private:
     void ReadFrameHeader(int marker, const std::vector<uint8_t>& segment);
     void ReadExifSegment(const std::vector<uint8_t>& segment);
     void ReadCommentSegment(const std::vector<uint8_t>& segment);
+    // The EXIF block a picture file that is no JPEG carries (HEIC, WebP, PNG...).
+    void ReadEmbeddedBlock(const std::string& path);
     void DropSegment() { --keptSegments_; }
 
     bool ParseExifBlock(const uint8_t* data, size_t length);

@@ -1,7 +1,8 @@
 // The photo pages of the shipped templates say when a photo was taken, from
 // the camera's DateTimeOriginal, and fall back on the file's date when the
 // camera left none: no EXIF at all, EXIF without that tag (only the editor's
-// ModifyDate), or a clock that was never set (zeros, blanks).
+// ModifyDate), or a clock that was never set (zeros, blanks). A phone's HEIC
+// and a WebP keep the date in an EXIF block of their own.
 
 #include "imaging/ImagingRuntime.h"
 
@@ -123,6 +124,25 @@ TEST_F(PhotoDateTest, PhotoPagesShowTheCaptureDateElseTheFileDate) {
             size_t first = page.find("kes-date");
             EXPECT_EQ(page.find("kes-date", first + 1), std::string::npos);
         }
+    }
+}
+
+TEST_F(PhotoDateTest, HeicAndWebpShowTheirCaptureDate) {
+    const DateCase& taken = kDateCases[0];
+    for (const char* name : {"phone.heic", "web.webp"}) {
+        const CommandResult copied =
+            RunCommandWithErrors("vips copy " + ShellQuoted(Photo(taken).string()) + " " +
+                                 ShellQuoted((Source() / name).string()));
+        ASSERT_EQ(copied.status, 0) << copied.output;
+    }
+    CommandResult run = Generate("modern");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* page : {"phone.htm", "web.htm"}) {
+        SCOPED_TRACE(page);
+        const std::string text = ReadFileBytes(Out("modern") / "main" / page);
+        EXPECT_NE(text.find("<p class=\"kes-date\">" + std::string(taken.taken) + "</p>"),
+                  std::string::npos)
+            << text;
     }
 }
 
