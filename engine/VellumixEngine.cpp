@@ -5,6 +5,10 @@
 #include "StyleResources.h"
 #include "TemplateExpander.h"
 
+#include "platform/RegularFile.h"
+
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -18,7 +22,8 @@ enum class ReadResult { Ok, CannotOpen, CannotRead };
 
 ReadResult ReadWholeFile(const char* path, std::string& text) {
     text.clear();
-    if (!path) return ReadResult::CannotOpen;
+    // A pipe under a template's name would block the run for good.
+    if (!path || !IsRegularFile(path)) return ReadResult::CannotOpen;
     std::ifstream in(path, std::ios::binary);
     if (!in) return ReadResult::CannotOpen;
     std::ostringstream content;
@@ -28,12 +33,19 @@ ReadResult ReadWholeFile(const char* path, std::string& text) {
     return ReadResult::Ok;
 }
 
+// Something, whatever it is, is at `path` (a dangling link too).
+bool StandsThere(const std::string& path) {
+    struct stat facts {};
+    return ::lstat(path.c_str(), &facts) == 0;
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // True when the file at `path` already holds exactly `page`.
 bool HoldsPage(const std::string& path, const std::string& page) {
+    if (!IsRegularFile(path)) return false;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in || static_cast<size_t>(in.tellg()) != page.size()) return false;
     in.seekg(0);
@@ -47,6 +59,9 @@ bool HoldsPage(const std::string& path, const std::string& page) {
 // upload sends again) only the pages that did change.
 bool WritePageFile(const std::string& path, const std::string& page) {
     if (HoldsPage(path, page)) return true;
+    // Opening a pipe or a device that stands where the page goes would wait
+    // for a reader, or write into the device: the page cannot be written.
+    if (StandsThere(path) && !IsRegularFile(path)) return false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     bool written = std::fwrite(page.data(), 1, page.size(), file.get()) == page.size();

@@ -27,7 +27,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -451,8 +450,7 @@ void GenerationPipeline::RemovePagesNoLongerWritten(const RegenerationRecord& ea
 
 bool GenerationPipeline::FrameMode() const {
     // The engine writes frame pages when the template has a frame page.
-    std::ifstream frame(config_.TemplatePath + chosen_->Name + "/frame.htt");
-    return frame.is_open();
+    return IsRegularFile(config_.TemplatePath + chosen_->Name + "/frame.htt");
 }
 
 Status GenerationPipeline::RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,

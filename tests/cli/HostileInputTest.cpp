@@ -112,6 +112,36 @@ TEST_F(HostileInputTest, GenerateSkipsAPipeAndADeviceNamedInAProjectFile) {
         << run.output;
 }
 
+// A pipe where a page goes in the output folder (left there between two runs)
+// or in the template's place: opening it would wait for a writer for ever.
+// The page cannot be written or the template read, and the run says so.
+TEST_F(HostileInputTest, GenerateEndsWhenAPipeStandsWhereAPageGoes) {
+    Photo("a.jpg");
+    ASSERT_EQ(Generate("--source " + ShellQuoted(Source())).status, 0);
+    fs::remove(Out() / "index.htm");
+    Pipe(Out() / "index.htm");
+
+    CommandResult run = Generate("--source " + ShellQuoted(Source()));
+    ASSERT_NE(run.status, kTimedOut) << "generate blocked on the pipe";
+    EXPECT_NE(run.status, 0) << run.output;
+}
+
+TEST_F(HostileInputTest, GenerateEndsWhenATemplatePageIsAPipe) {
+    Photo("a.jpg");
+    // No frame page: the album is written without frames.
+    Pipe(Templates() / "title" / "frame.htt");
+    CommandResult framed = Generate("--source " + ShellQuoted(Source()));
+    ASSERT_NE(framed.status, kTimedOut) << "generate blocked on the frame page";
+    EXPECT_EQ(framed.status, 0) << framed.output;
+    EXPECT_TRUE(fs::exists(Out() / "main" / "a.htm"));
+
+    fs::remove(Templates() / "title" / "main.htt");
+    Pipe(Templates() / "title" / "main.htt");
+    CommandResult run = Generate("--source " + ShellQuoted(Source()));
+    ASSERT_NE(run.status, kTimedOut) << "generate blocked on the photo page's template";
+    EXPECT_NE(run.status, 0) << run.output;
+}
+
 // ---- info: what is not a picture says so and fails ---------------------------
 
 struct NotAPictureCase {

@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,10 +65,10 @@ protected:
     }
     void WriteTemplate(const std::string& folder, bool stuck = false) const {
         fs::create_directories(base_ / folder);
-        if (stuck)
-            ::mkfifo(Path(folder + "/index.htt").c_str(), 0600);
-        else
-            std::ofstream(base_ / folder / "index.htt") << "index";
+        // A stuck template's index page runs a script that never ends, which
+        // nothing inside the engine interrupts.
+        std::ofstream(base_ / folder / "index.htt")
+            << (stuck ? "<KES_SCRIPT>while (true) {}</KES_SCRIPT>" : "index");
         std::ofstream(base_ / folder / "main.htt") << "photo";
         std::ofstream(base_ / folder / "tempcfg.dat")
             << "[template_Config]\nRowItems=3\nColumnItems=4\n";
@@ -272,23 +270,20 @@ struct RunningCommand {
 };
 
 TEST_F(OutputFolderSafetyTest, CtrlCEndsARunThatNoCancelReaches) {
-    // The template's index page is a pipe that we hold open and never write:
-    // the engine's read of it never returns.
+    // The template's index page never ends its script.
     WriteTemplate("templates/stuck", true);
-    int pipeEnd = ::open(Path("templates/stuck/index.htt").c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(pipeEnd, 0);
     fs::remove(base_ / "src" / "b.jpg");
     RunningCommand run(Command("--source " + ShellQuoted(Path("src")) + " --template-root " +
                                ShellQuoted(Path("templates")) +
                                " --template stuck --no-style --no-history --out " +
                                ShellQuoted(Path("out"))));
     ASSERT_GT(run.Pid, 0);
-    ASSERT_TRUE(run.WaitForLine("(1 of 3 files)")); // the image is written; the pages wait
+    // The image and the photo page are written; the index page never is.
+    ASSERT_TRUE(run.WaitForLine("(2 of 3 files)"));
     ::kill(run.Pid, SIGINT);
     ASSERT_TRUE(run.WaitForLine("stopping after the photos in progress"));
     ::kill(run.Pid, SIGINT);
     EXPECT_EQ(run.ExitCode(), 130);
-    ::close(pipeEnd);
 }
 
 } // namespace
