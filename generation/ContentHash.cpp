@@ -1,6 +1,8 @@
 #include "ContentHash.h"
 
 #include "platform/RegularFile.h"
+#include "platform/RetryOnEintr.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,13 +46,6 @@ uint64_t MergeLane(uint64_t hash, uint64_t lane) {
     hash ^= Round(0, lane);
     return hash * kPrime1 + kPrime4;
 }
-
-struct FileDescriptor {
-    int Fd = -1;
-    ~FileDescriptor() {
-        if (Fd >= 0) ::close(Fd);
-    }
-};
 
 constexpr size_t kReadSize = 1 << 18;
 
@@ -110,16 +105,16 @@ uint64_t HashText(const std::string& text) {
 Result<uint64_t> HashFileContent(const std::string& path) {
     // Checked first: a pipe under a photo's name would block the read forever.
     if (!IsRegularFile(path)) return MakeFailure(FailureCode::NotFound, path + " is no file.");
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.Fd < 0)
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
         return MakeFailure(FailureCode::Unreadable,
                            path + " cannot be opened: " + std::strerror(errno) + ".");
     ContentHash hash;
     std::vector<unsigned char> buffer(kReadSize);
     for (;;) {
-        ssize_t got = ::read(file.Fd, buffer.data(), buffer.size());
+        const ssize_t got =
+            RetryOnEintr([&] { return ::read(file.Get(), buffer.data(), buffer.size()); });
         if (got == 0) return hash.Value();
-        if (got < 0 && errno == EINTR) continue;
         if (got < 0)
             return MakeFailure(FailureCode::Unreadable,
                                path + " cannot be read: " + std::strerror(errno) + ".");

@@ -1,5 +1,8 @@
 #include "publish/Sha256Digest.h"
 
+#include "platform/RetryOnEintr.h"
+#include "platform/UniqueFd.h"
+
 #include <openssl/evp.h>
 
 #include <cerrno>
@@ -43,22 +46,18 @@ std::string Sha256Digest::Finish() {
 }
 
 Result<std::string> Sha256Digest::OfFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return MakeFailure(FailureCode::Unreadable, path + ": " + std::strerror(errno));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.Get() < 0)
+        return MakeFailure(FailureCode::Unreadable, path + ": " + std::strerror(errno));
     Sha256Digest hash;
     char buffer[1 << 16];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            return MakeFailure(FailureCode::Unreadable, path + ": " + std::strerror(error));
-        }
+    for (;;) {
+        const ssize_t got = RetryOnEintr([&] { return ::read(file.Get(), buffer, sizeof buffer); });
+        if (got == 0) return hash.Finish();
+        if (got < 0)
+            return MakeFailure(FailureCode::Unreadable, path + ": " + std::strerror(errno));
         hash.Add(buffer, static_cast<size_t>(got));
     }
-    ::close(fd);
-    return hash.Finish();
 }
 
 } // namespace kestor
