@@ -110,12 +110,17 @@ FtpTransferResult FtpTransferRun::Execute() {
     boundary_.emplace(baseFolder_);
     LoadRecord();
     ShowStatus("Preparing remote folders");
+    StepResult end;
     for (Step step : {&FtpTransferRun::CreateRemotePath, &FtpTransferRun::CreateSubFolders,
                       &FtpTransferRun::ReadRemoteSizes, &FtpTransferRun::ChooseFilesToSend,
                       &FtpTransferRun::UploadFiles, &FtpTransferRun::DeleteRemovedFiles}) {
-        if (StepResult end = (this->*step)(connection)) return *end;
+        end = (this->*step)(connection);
+        if (end) break;
     }
-    SaveRecord(true);
+    // However the run ended (done, cancelled, the connection lost), what
+    // reached the server is on record: the next upload goes on from there.
+    if (!end || recordUnsaved_) SaveRecord(true);
+    if (end) return *end;
     return Cancelled() ? Cancellation() : FtpTransferResult{};
 }
 
@@ -270,6 +275,16 @@ void FtpTransferRun::Remember(const std::string& relative, const std::string& ha
                               std::uint64_t size) {
     if (!record_) return;
     record_->Set(relative, UploadedFile{hash, size});
+    RecordChanged();
+}
+
+// The whole record is rewritten on each save, so saving after every file of
+// a large album would write it thousands of times over. While files go it is
+// saved at most once per interval, which bounds what a killed process sends
+// again; the end of the run saves it whatever happened.
+void FtpTransferRun::RecordChanged() {
+    recordUnsaved_ = true;
+    if (NowMs() - recordSavedMs_ < kRecordSaveIntervalMs) return;
     SaveRecord(false);
 }
 
@@ -277,6 +292,8 @@ void FtpTransferRun::Remember(const std::string& relative, const std::string& ha
 // hears of it once, the transfer goes on.
 void FtpTransferRun::SaveRecord(bool sync) {
     if (!record_) return;
+    recordSavedMs_ = NowMs();
+    recordUnsaved_ = false;
     kestor::Status saved = record_->Save(sync);
     if (saved || recordWarned_) return;
     recordWarned_ = true;
@@ -385,6 +402,7 @@ FtpTransferRun::StepResult FtpTransferRun::DeleteRemovedFiles(FtpConnection& con
         bool listed = remoteFiles_.count(FolderOf(relative)) != 0;
         if (listed && !RemoteSize(relative)) {
             record_->Remove(relative); // gone from the server already
+            RecordChanged();
             continue;
         }
         std::string remoteName = loginDirectory_ + remotePath_ + relative;
@@ -395,15 +413,14 @@ FtpTransferRun::StepResult FtpTransferRun::DeleteRemovedFiles(FtpConnection& con
         // file with it: forgotten rather than failing every later upload.
         if (code != 0 && !listed) {
             record_->Remove(relative);
+            RecordChanged();
             continue;
         }
-        if (code != 0) {
-            SaveRecord(false);
+        if (code != 0)
             return Failed(code, "failed to delete file : " + remotePath_ + relative + "\n" +
                                     connection.LastResponse());
-        }
         record_->Remove(relative);
-        SaveRecord(false);
+        RecordChanged();
     }
     return std::nullopt;
 }

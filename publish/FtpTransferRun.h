@@ -57,6 +57,7 @@ private:
     // The size the server lists for a file below the album, if it lists one.
     std::optional<std::uint64_t> RemoteSize(const std::string& relative) const;
     void Remember(const std::string& relative, const std::string& hash, std::uint64_t size);
+    void RecordChanged();
     void SaveRecord(bool sync);
 
     // 0 when the folder exists or was made, else the error code.
@@ -83,6 +84,9 @@ private:
     std::vector<bool> send_;                // per entry: a file to send
     std::optional<UploadRecord> record_;    // set when records are kept
     bool recordWarned_ = false;
+    bool recordUnsaved_ = false;     // changed since it was last saved
+    std::int64_t recordSavedMs_ = 0; // when the record was last saved
+    static constexpr std::int64_t kRecordSaveIntervalMs = 1000;
     // By folder below the album ("" or "main/"): the files the server lists
     // there with their sizes; no entry where the folder could not be listed.
     std::map<std::string, std::map<std::string, std::uint64_t>> remoteFiles_;
