@@ -353,7 +353,6 @@ Status GenerationPipeline::ProcessPhoto(PhotoJob& job) {
 
 void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOutcome& outcome) {
     std::atomic<size_t> next{0};
-    std::atomic<int> skipped{0};
     auto work = [&] {
         for (;;) {
             if (progress_.CancelRequested()) return;
@@ -361,9 +360,7 @@ void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOu
             if (i >= jobs.size()) return;
             Status processed = ProcessPhoto(jobs[i]);
             *jobs[i].Written = processed ? 1 : 0;
-            if (processed) continue;
-            jobs[i].SkipReason = processed.Text();
-            skipped++;
+            if (!processed) jobs[i].SkipReason = processed.Text();
         }
     };
     std::vector<std::thread> workers;
@@ -373,12 +370,12 @@ void GenerationPipeline::ProcessPhotos(std::vector<PhotoJob>& jobs, GenerationOu
     work(); // this thread is a worker too
     for (std::thread& worker : workers)
         worker.join();
-    outcome.SkippedPhotos = skipped;
     size_t attempted = std::min(next.load(), jobs.size()); // every one of them has ended
     for (size_t i = 0; i < attempted; ++i)
         if (!*jobs[i].Written)
             outcome.Skipped.push_back(
                 {jobs[i].Folder->ImagePaths[jobs[i].Index], jobs[i].SkipReason});
+    outcome.SkippedPhotos = static_cast<int>(outcome.Skipped.size());
 }
 
 void GenerationPipeline::RunEngine(GenerationOutcome& outcome) {

@@ -49,13 +49,14 @@ struct GenerationOutcome {
     Status Result;
     bool Cancelled = false; // the user asked to stop
     bool EngineRan = false;
-    int SkippedPhotos = 0;             // photos left out: not decoded, or their folder image or
-                                       // camera data could not be made
-    std::vector<SkippedPhoto> Skipped; // the ones the run came to, in album order
-    int KeptPhotos = 0;                // photos whose images from the earlier run were kept
-    std::string RecordNotice;          // why the record for the next run could not be kept
-    double ImageSeconds = 0;           // wall-clock time of the image stage
-    double PageSeconds = 0;            // wall-clock time of the engine
+    // Photos left out: not decoded, or their folder image or camera data
+    // could not be made; in album order. SkippedPhotos is their number.
+    std::vector<SkippedPhoto> Skipped;
+    int SkippedPhotos = 0;
+    int KeptPhotos = 0;       // photos whose images from the earlier run were kept
+    std::string RecordNotice; // why the record for the next run could not be kept
+    double ImageSeconds = 0;  // wall-clock time of the image stage
+    double PageSeconds = 0;   // wall-clock time of the engine
 
     bool Failed() const { return !Result.IsOk(); }
     std::vector<std::string> SkippedPaths() const {

@@ -9,10 +9,7 @@ std::string SkippedPhotoLine(const SkippedPhoto& photo) {
 }
 
 std::string SkippedPhotosNotice(const GenerationOutcome& outcome, size_t most) {
-    // The count covers photos whose reason was not kept as well (a run ends
-    // every photo it started, so the two agree unless the run was stopped).
-    const size_t count =
-        std::max(static_cast<size_t>(std::max(outcome.SkippedPhotos, 0)), outcome.Skipped.size());
+    const size_t count = outcome.Skipped.size();
     if (count == 0) return std::string();
     std::string text = count == 1 ? "1 photo could not be read and was left out of the album:"
                                   : std::to_string(count) +
