@@ -450,8 +450,8 @@ bool GenerationPipeline::FrameMode() const {
     return IsRegularFile(config_.TemplatePath + chosen_->Name + "/frame.htt");
 }
 
-Status GenerationPipeline::RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
-                                                       const std::vector<PhotoJob>& jobs) const {
+void GenerationPipeline::RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
+                                                     const std::vector<PhotoJob>& jobs) const {
     std::set<std::string> current;
     for (const PhotoJob& job : jobs)
         current.insert(job.RecordKey);
@@ -471,7 +471,6 @@ Status GenerationPipeline::RemoveImagesOfRemovedPhotos(const RegenerationRecord&
         fs::remove(directory + "main", notEmpty);
         fs::remove(directory + "thumb", notEmpty);
     }
-    return Status::Ok();
 }
 
 Status GenerationPipeline::PruneImageFolders(const std::vector<PhotoJob>& jobs) const {
@@ -573,11 +572,11 @@ GenerationOutcome GenerationPipeline::Run() {
         return outcome;
     }
     if (!options_.Full) {
-        Status removed = RemoveImagesOfRemovedPhotos(earlier, jobs);
-        if (removed) removed = PruneImageFolders(jobs);
-        if (!removed) {
+        RemoveImagesOfRemovedPhotos(earlier, jobs);
+        Status pruned = PruneImageFolders(jobs);
+        if (!pruned) {
             SaveRecord(outcome);
-            return Fail(outcome, removed.Error());
+            return Fail(outcome, pruned.Error());
         }
     }
     if (root) RemoveLeftOutFolders(*root, true);

@@ -100,8 +100,11 @@ private:
     Status WriteImages(const PhotoJob& job, uint64_t sourceHash, ImageRecord& record) const;
     Status FillPhotoRecord(const PhotoJob& job, const ImageRecord& record) const;
     void KeepRecord(const std::vector<PhotoJob>& jobs, bool cancelled, GenerationOutcome& outcome);
-    Status RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
-                                       const std::vector<PhotoJob>& jobs) const;
+    // Removes, as far as it can, what the earlier run made for photos no
+    // longer in the album; in a folder still in the album, a file that could
+    // not go is reported by PruneImageFolders.
+    void RemoveImagesOfRemovedPhotos(const RegenerationRecord& earlier,
+                                     const std::vector<PhotoJob>& jobs) const;
     void SaveRecord(GenerationOutcome& outcome) const;
     void RemovePagesNoLongerWritten(const RegenerationRecord& earlier) const;
     bool FrameMode() const;
